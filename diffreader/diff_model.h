@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace diffscrub {
+
+// The kind of one chunk line. A line is on the old side exactly when its ordinal is below 2.
+enum TLineType : int32_t {
+  ltBoth = 0,            // unchanged context, written with a leading blank
+  ltOld = 1,             // removed, written with "-"
+  ltNew = 2,             // added, written with "+"
+  ltMissingNewLine = 3,  // the marker: the line before it has no newline at the end of its file
+};
+
+// One line of a chunk body, without its prefix and terminator.
+struct TDiffLine {
+  std::string text;
+  TLineType lineType = ltBoth;
+  bool operator==(const TDiffLine&) const = default;
+};
+
+// One hunk: the numbers of its header, as read, and its lines in input order.
+struct TChunk {
+  int32_t oldStart = 0;
+  int32_t oldCount = 0;
+  int32_t newStart = 0;
+  int32_t newCount = 0;
+  std::vector<TDiffLine> lines;
+  bool operator==(const TChunk&) const = default;
+};
+
+// The diff of one file: what followed "--- " and "+++ " on its header lines, and its chunks.
+struct TDiffFile {
+  std::string oldFile;
+  std::string newFile;
+  std::vector<TChunk> chunks;
+  bool operator==(const TDiffFile&) const = default;
+};
+
+// One file section of a multi-file diff; `indexName` is empty for a single-file diff.
+struct TDiffFileEntry {
+  std::string indexName;
+  TDiffFile diff;
+  bool operator==(const TDiffFileEntry&) const = default;
+};
+
+// The whole diff, one entry per file section in input order.
+using TMultipleDiffFiles = std::vector<TDiffFileEntry>;
+
+// The marker line's text, recognised by the reader and written by the writer.
+inline constexpr std::string_view missingNewLineMarker = "\\ No newline at end of file";
+
+// Whether lines of a kind count on each side of a chunk's header.
+inline bool isOldSide(TLineType type) { return type < 2; }
+inline bool isNewSide(TLineType type) { return type == ltBoth || type == ltNew; }
+
+}  // namespace diffscrub

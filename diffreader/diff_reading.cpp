@@ -1,0 +1,185 @@
+#include "diffreader/diff_reading.h"
+
+#include <algorithm>
+
+#include "conversions/number_text.h"
+#include "runtime/wrapping.h"
+
+namespace diffscrub {
+
+TGlobalDiffReadFlags globalDiffReadFlags;
+
+namespace {
+
+// Room reserved up front for a chunk body at most; larger bodies grow as their lines arrive,
+// so a header that announces billions of lines costs nothing until they exist.
+constexpr int64_t maximumReservedLines = 4096;
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+std::string concat(std::string_view a, std::string_view b) {
+  std::string text;
+  text.reserve(a.size() + b.size());
+  text.append(a).append(b);
+  return text;
+}
+
+void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
+
+// Reads one "start[,count]" range and the blank after it from the front of `rest`.
+void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
+  size_t blank = rest.find(' ');
+  size_t comma = rest.find(',');
+  // Without a blank the start's text is empty and fails to convert.
+  if (comma == std::string_view::npos || blank == std::string_view::npos || blank < comma) {
+    start = textToInteger(rest.substr(0, blank == std::string_view::npos ? 0 : blank));
+    count = 1;
+  } else {
+    start = textToInteger(rest.substr(0, comma));
+    count = textToInteger(rest.substr(comma + 1, blank - comma - 1));
+  }
+  if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
+}
+
+void readChunkBody(TextInput& input, TChunk& result) {
+  int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
+  if (announced < 0) throw ERangeError();
+  result.lines.clear();
+  result.lines.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
+  int32_t oldSeen = 0;
+  int32_t newSeen = 0;
+  while (oldSeen < result.oldCount || newSeen < result.newCount) {
+    std::string_view line = input.readLine();
+    TLineType type;
+    switch (line.empty() ? '\0' : line.front()) {
+      case ' ':
+        type = ltBoth;
+        oldSeen = wrappingAdd(oldSeen, 1);
+        newSeen = wrappingAdd(newSeen, 1);
+        break;
+      case '-':
+        type = ltOld;
+        oldSeen = wrappingAdd(oldSeen, 1);
+        break;
+      case '+':
+        type = ltNew;
+        newSeen = wrappingAdd(newSeen, 1);
+        break;
+      default:
+        if (line != missingNewLineMarker) {
+          throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
+        }
+        result.lines.push_back({std::string(), ltMissingNewLine});
+        continue;
+    }
+    result.lines.push_back({std::string(line.substr(1)), type});
+  }
+}
+
+}  // namespace
+
+bool beginsWith(std::string_view line, std::string_view prefix) {
+  if (line.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (foldAscii(line[i]) != foldAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
+               TextOutput& progress) {
+  // `headerLine` may point into the input's buffer: it is used up before the body is read.
+  if (!beginsWith(headerLine, "@@ -")) {
+    throw EParseException(concat("Expected @@ -, but got: ", headerLine));
+  }
+  std::string_view rest = headerLine.substr(4);
+  readRange(rest, result.oldStart, result.oldCount);
+  readRange(rest, result.newStart, result.newCount);
+  if (globalDiffReadFlags.contains(gfVerboseOutputChunks)) {
+    writeVerboseLine(progress, "  Read chunk: -" + integerToText(result.oldStart) + "," +
+                                   integerToText(result.oldCount) + "  +" +
+                                   integerToText(result.newStart) + "," +
+                                   integerToText(result.newCount));
+  }
+  if (rest != "@@") throw EParseException(concat("Expected @@, but got: ", rest));
+  readChunkBody(input, result);
+}
+
+void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
+  readChunk(input, input.readLine(), result, progress);
+}
+
+void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
+                  std::string& lookAhead, TextOutput& progress) {
+  if (!beginsWith(firstLine, "--- ")) {
+    throw EParseException(concat("Expected --- , but got : ", firstLine));
+  }
+  result.oldFile.assign(firstLine.substr(4));
+  std::string_view newLine = input.readLine();
+  if (!beginsWith(newLine, "+++ ")) {
+    throw EParseException(concat("Expected +++ , but got : ", newLine));
+  }
+  result.newFile.assign(newLine.substr(4));
+  result.chunks.clear();
+  lookAhead.clear();
+  while (!input.atEnd()) {
+    std::string_view line = input.readLine();
+    if (line.empty()) return;
+    // A marker right after the line that completed a chunk's body belongs to that chunk:
+    // producers put it there whenever a file's last line has no newline.
+    if (line == missingNewLineMarker && !result.chunks.empty() &&
+        !result.chunks.back().lines.empty() &&
+        result.chunks.back().lines.back().lineType != ltMissingNewLine) {
+      result.chunks.back().lines.push_back({std::string(), ltMissingNewLine});
+      continue;
+    }
+    if (beginsWith(line, "@@")) {
+      result.chunks.emplace_back();
+      readChunk(input, line, result.chunks.back(), progress);
+    } else if (beginsWith(line, "In")) {
+      lookAhead.assign(line);
+      return;
+    } else {
+      throw EParseException(
+          concat("Expected @@ for chunk or Index: for new file, but got: ", line));
+    }
+  }
+}
+
+void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
+  std::string lookAhead;
+  readDiffFile(input, input.readLine(), result, lookAhead, progress);
+}
+
+void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
+  result.clear();
+  std::string current(input.readLine());
+  if (current.empty()) throw EParseException("No input");
+  std::string lookAhead;
+  if (beginsWith(current, "---")) {
+    result.emplace_back();
+    readDiffFile(input, current, result.back().diff, lookAhead, progress);
+    return;
+  }
+  while (beginsWith(current, "Index:")) {
+    TDiffFileEntry& entry = result.emplace_back();
+    if (current.size() > 7) entry.indexName = current.substr(7);
+    if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
+      writeVerboseLine(progress, "Read diff for " + entry.indexName);
+    }
+    std::string_view separator = input.readLine();
+    if (separator.find_first_not_of('=') != std::string_view::npos) {
+      throw EParseException(concat(concat("Invalid input: Expected a line of =, but got \"", separator), "\""));
+    }
+    readDiffFile(input, input.readLine(), entry.diff, lookAhead, progress);
+    if (!lookAhead.empty()) {
+      current = lookAhead;
+    } else if (input.atEnd()) {
+      return;
+    } else {
+      current = input.readLine();
+    }
+  }
+}
+
+}  // namespace diffscrub

@@ -1,0 +1,212 @@
+#include "diffreader/diff_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "conversions/number_text.h"
+#include "diffreader/diff_dump.h"
+#include "runtime/expect_failure.h"
+
+namespace diffscrub {
+namespace {
+
+// Reads `bytes` with the given progress flags; `progress` receives the progress lines.
+TMultipleDiffFiles readText(const std::string& bytes, TGlobalDiffReadFlags flags = {},
+                            std::string* progress = nullptr, size_t pieceSize = SIZE_MAX) {
+  MemorySource source(bytes, pieceSize);
+  TextInput input(source);
+  StringSink progressSink;
+  TextOutput progressOut(progressSink, 256, false);
+  globalDiffReadFlags = flags;
+  TMultipleDiffFiles result;
+  try {
+    readMultipleDiffFiles(input, result, progressOut);
+  } catch (...) {
+    progressOut.flush();
+    if (progress) *progress = progressSink.text();
+    globalDiffReadFlags = {};
+    throw;
+  }
+  progressOut.flush();
+  if (progress) *progress = progressSink.text();
+  globalDiffReadFlags = {};
+  return result;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  std::string dump;  // dumpDiff of the result
+};
+
+TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
+  const std::vector<ReadCase> cases = {
+      {"single file, marker after the last line",
+       "--- a.txt\t2020-01-01\n+++ b.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\ No newline at end of file\n",
+       "Index[]\nold[a.txt\\x092020-01-01] new[b.txt]\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\\n"},
+      {"crlf reads like lf", "--- a\r\n+++ b\r\n@@ -1 +1 @@\r\n-x\r\n+y\r\n",
+       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
+      {"marker between the two forms of a last line",
+       "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-x\n\\ No newline at end of file\n+x\n",
+       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n\\\n+x\n"},
+      {"index lines in any case, and without a blank",
+       "index: a.txt\n===\n--- a\n+++ a\nINDEX: b.txt\n\n--- b\n+++ b\nIndex:c.txt\n=\n--- c\n+++ c\n",
+       "Index[a.txt]\nold[a] new[a]\nIndex[b.txt]\nold[b] new[b]\nIndex[.txt]\nold[c] new[c]\n"},
+      {"one empty line between sections, one at the end",
+       "Index: a\n==\n--- a\n+++ a\n@@ -1 +1 @@\n-1\n+2\n\nIndex: b\n==\n--- b\n+++ b\n\n",
+       "Index[a]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-1\n+2\nIndex[b]\nold[b] new[b]\n"},
+      {"two empty lines end the reading",
+       "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n",
+       "Index[a]\nold[a] new[a]\n"},
+      {"a line starting with In ends the section and the reading",
+       "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n", "Index[a]\nold[a] new[a]\n"},
+      {"a single-file diff ends with its first section",
+       "--- a\n+++ a\nIndex: b\n==\n--- b\n+++ b\n", "Index[]\nold[a] new[a]\n"},
+      {"other text gives an empty result", "diff -u a b\n--- a\n+++ b\n", ""},
+      {"short and empty ranges",
+       "--- a\n+++ b\n@@ -1 +1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n",
+       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n"},
+      {"number forms and the sign of the new start",
+       "--- a\n+++ b\n@@ -$A,0 +3,0 @@\n@@ -1,0 -3,0 @@\n@@ -1,0 3,0 @@\n",
+       "Index[]\nold[a] new[b]\n@@ -10,0 +3,0 @@\n@@ -1,0 +-3,0 @@\n@@ -1,0 +3,0 @@\n"},
+      {"a side whose count is met still takes lines",
+       "--- a\n+++ b\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n",
+       "Index[]\nold[a] new[b]\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n"},
+      {"empty lines of every kind", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n \n-\n+\n",
+       "Index[]\nold[a] new[b]\n@@ -1,2 +1,2 @@\n \n-\n+\n"},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
+    // The same bytes handed over one at a time split every CR LF pair.
+    EXPECT_EQ(dumpDiff(readText(c.input, {}, nullptr, 1)), c.dump) << c.name << ", bytewise";
+  }
+}
+
+struct FailCase {
+  const char* name;
+  std::string input;
+  std::string message;
+};
+
+TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
+  const std::vector<FailCase> cases = {
+      {"empty input", "", "No input"},
+      {"empty first line", "\n--- a\n", "No input"},
+      {"separator with a blank", "Index: a\n=== \n", "Invalid input: Expected a line of =, but got \"=== \""},
+      {"end after the index line", "Index: a\n", "Expected --- , but got : "},
+      {"no file header", "Index: a\n==\nfoo\n", "Expected --- , but got : foo"},
+      {"end after the old file line", "--- a\n", "Expected +++ , but got : "},
+      {"no new file line", "--- a\n--- b\n", "Expected +++ , but got : --- b"},
+      {"garbage in the chunk list", "--- a\n+++ b\nxyz\n",
+       "Expected @@ for chunk or Index: for new file, but got: xyz"},
+      {"a second file without index lines", "--- a\n+++ b\n--- c\n",
+       "Expected @@ for chunk or Index: for new file, but got: --- c"},
+      {"three @", "--- a\n+++ b\n@@@ -1 +1 @@\n", "Expected @@ -, but got: @@@ -1 +1 @@"},
+      {"two blanks after @@", "--- a\n+++ b\n@@  -1 +1 @@\n", "Expected @@ -, but got: @@  -1 +1 @@"},
+      {"section heading", "--- a\n+++ b\n@@ -1,3 +1,4 @@ int main()\n",
+       "Expected @@, but got: @@ int main()"},
+      {"trailing blank", "--- a\n+++ b\n@@ -1,3 +1,4 @@ \n", "Expected @@, but got: @@ "},
+      {"too few body lines", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n@@ -5 +5 @@\n",
+       "Expected chunk line starting with - +, but got: @@ -5 +5 @@"},
+      {"too many body lines", "--- a\n+++ b\n@@ -1 +1 @@\n x\n+y\n",
+       "Expected @@ for chunk or Index: for new file, but got: +y"},
+      {"empty body line", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\n", "Expected chunk line starting with - +, but got: "},
+      {"end inside a body", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n", "Expected chunk line starting with - +, but got: "},
+      {"lone cr splits a body line", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n", "Expected chunk line starting with - +, but got: y"},
+      {"marker spelled differently", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n-x\n\\ no newline at end of file\n",
+       "Expected chunk line starting with - +, but got: \\ no newline at end of file"},
+      {"a second marker after a chunk", "--- a\n+++ b\n@@ -1 +1 @@\n x\n\\ No newline at end of file\n\\ No newline at end of file\n",
+       "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
+      {"a marker after a chunk without lines", "--- a\n+++ b\n@@ -0,0 +0,0 @@\n\\ No newline at end of file\n",
+       "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
+      {"two billion lines announced", "--- a\n+++ b\n@@ -1,2147483647 +1,2147483647 @@\n x\n",
+       "Expected chunk line starting with - +, but got: "},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW_MSG(readText(c.input), EParseException, c.message);
+  }
+}
+
+TEST(ReadMultipleDiffFilesTest, BadHeaderNumbersRaiseTheConversionFailure) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"@@ -a,3 +1,4 @@", "\"a\" is an invalid integer"},
+      {"@@ -1,3  +1,4 @@", "\"\" is an invalid integer"},  // two blanks between the ranges
+      {"@@ -1,3 +1,4@@", "\"\" is an invalid integer"},    // no blank before the closing @@
+      {"@@ -1,x +1 @@", "\"x\" is an invalid integer"},
+      {"@@ -1", "\"\" is an invalid integer"},
+  };
+  for (const auto& [header, message] : cases) {
+    SCOPED_TRACE(header);
+    EXPECT_THROW_MSG(readText("--- a\n+++ b\n" + header + "\n"), EConvertError, message);
+  }
+}
+
+TEST(ReadMultipleDiffFilesTest, CountsAddingUpToANegativeNumberAreARangeError) {
+  EXPECT_THROW_MSG(readText("--- a\n+++ b\n@@ -1,-5 +1,1 @@\n"), ERangeError, "Range check error");
+  EXPECT_THROW_MSG(readText("--- a\n+++ b\n@@ -1,-2147483648 +1,-2147483648 @@\n"), ERangeError,
+                   "Range check error");
+  // A small negative count that stays above the limit reads no body at all.
+  EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1,-1 +1,0 @@\n")),
+            "Index[]\nold[a] new[b]\n@@ -1,-1 +1,0 @@\n");
+}
+
+TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {
+  const std::string diff =
+      "Index: a.txt\n===\n--- a\n+++ a\n@@ -12 +12,2 @@\n x\n+y\n"
+      "Index: b.txt\n===\n--- b\n+++ b\n@@ -1,0 +0,0 @@\n";
+  const std::vector<std::pair<TGlobalDiffReadFlags, std::string>> cases = {
+      {{}, ""},
+      {{gfVerboseOutputFileNames}, "Read diff for a.txt\nRead diff for b.txt\n"},
+      {{gfVerboseOutputChunks}, "  Read chunk: -12,1  +12,2\n  Read chunk: -1,0  +0,0\n"},
+      {{gfVerboseOutputFileNames, gfVerboseOutputChunks},
+       "Read diff for a.txt\n  Read chunk: -12,1  +12,2\nRead diff for b.txt\n  Read chunk: -1,0  +0,0\n"},
+  };
+  for (const auto& [flags, expected] : cases) {
+    std::string progress;
+    readText(diff, flags, &progress);
+    EXPECT_EQ(progress, expected);
+  }
+  // A single-file diff names no file.
+  std::string progress;
+  readText("--- a\n+++ a\n", {gfVerboseOutputFileNames}, &progress);
+  EXPECT_EQ(progress, "");
+}
+
+TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
+  std::string progress;
+  EXPECT_THROW(readText("Index: a\n=x\n", {gfVerboseOutputFileNames}, &progress), EParseException);
+  EXPECT_EQ(progress, "Read diff for a\n");
+  EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@ x\n", {gfVerboseOutputChunks}, &progress),
+               EParseException);
+  EXPECT_EQ(progress, "  Read chunk: -1,1  +1,1\n");
+}
+
+TEST(ReadChunkTest, ConvenienceFormsReadTheirFirstLine) {
+  MemorySource source("@@ -3,1 +3,1 @@\n-a\n+b\nrest\n");
+  TextInput input(source);
+  TChunk chunk;
+  readChunk(input, chunk);
+  EXPECT_EQ(dumpChunk(chunk), "@@ -3,1 +3,1 @@\n-a\n+b\n");
+  EXPECT_EQ(input.readLine(), "rest");
+
+  MemorySource fileSource("--- a\n+++ b\nIndex: c\n");
+  TextInput fileInput(fileSource);
+  TDiffFile file;
+  readDiffFile(fileInput, file);
+  EXPECT_EQ(file.oldFile, "a");
+  EXPECT_TRUE(fileInput.atEnd());
+}
+
+TEST(BeginsWithTest, FoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(beginsWith("INDEX: x", "Index:"));
+  EXPECT_TRUE(beginsWith("in", "In"));
+  EXPECT_FALSE(beginsWith("I", "In"));
+  EXPECT_FALSE(beginsWith("", "@@"));
+  EXPECT_FALSE(beginsWith("\xC9n", "\xE9n"));  // bytes above 127 are not letters
+  EXPECT_FALSE(beginsWith("[@", "{@"));           // nor are the neighbours of the letters
+}
+
+}  // namespace
+}  // namespace diffscrub

@@ -1,0 +1,54 @@
+#include "diffreader/diff_writing.h"
+
+#include "conversions/number_text.h"
+
+namespace diffscrub {
+
+namespace {
+
+const std::string_view separatorLine =
+    "===================================================================";
+
+}  // namespace
+
+void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
+  for (const TDiffFileEntry& entry : files) {
+    if (files.size() > 1 || !entry.indexName.empty()) {
+      out.write("Index: ");
+      out.writeLine(entry.indexName);
+      out.writeLine(separatorLine);
+    }
+    writeDiffFile(out, entry.diff);
+  }
+}
+
+void writeDiffFile(TextOutput& out, const TDiffFile& file) {
+  out.write("--- ");
+  out.writeLine(file.oldFile);
+  out.write("+++ ");
+  out.writeLine(file.newFile);
+  for (const TChunk& chunk : file.chunks) writeChunk(out, chunk);
+}
+
+void writeChunk(TextOutput& out, const TChunk& chunk) {
+  out.write("@@ -");
+  out.write(integerToText(chunk.oldStart));
+  out.write(',');
+  out.write(integerToText(chunk.oldCount));
+  out.write(" +");
+  out.write(integerToText(chunk.newStart));
+  out.write(',');
+  out.write(integerToText(chunk.newCount));
+  out.write(" @@\n");
+  static constexpr char prefixes[] = {' ', '-', '+'};
+  for (const TDiffLine& line : chunk.lines) {
+    if (line.lineType == ltMissingNewLine) {
+      out.writeLine(missingNewLineMarker);
+    } else {
+      out.write(prefixes[line.lineType]);
+      out.writeLine(line.text);
+    }
+  }
+}
+
+}  // namespace diffscrub

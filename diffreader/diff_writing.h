@@ -1,0 +1,18 @@
+#pragma once
+
+#include "diffreader/diff_model.h"
+#include "runtime/output_stream.h"
+
+namespace diffscrub {
+
+// Writes every entry; each gets an "Index: " header and separator line when there is more
+// than one entry or its index name is not empty.
+void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files);
+
+// Writes the "--- " and "+++ " lines and then every chunk.
+void writeDiffFile(TextOutput& out, const TDiffFile& file);
+
+// Writes the "@@ -a,b +c,d @@" header, always with both counts, and then every line.
+void writeChunk(TextOutput& out, const TChunk& chunk);
+
+}  // namespace diffscrub

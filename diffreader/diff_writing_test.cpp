@@ -1,0 +1,73 @@
+#include "diffreader/diff_writing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "diffreader/diff_reading.h"
+#include "runtime/exception.h"
+
+namespace diffscrub {
+namespace {
+
+const std::string separator(67, '=');
+
+std::string written(const TMultipleDiffFiles& files) {
+  StringSink sink;
+  TextOutput out(sink, 16, false);
+  writeMultipleDiffFiles(out, files);
+  out.flush();
+  return sink.text();
+}
+
+TDiffFileEntry entry(std::string indexName, std::vector<TChunk> chunks = {}) {
+  return {indexName, {indexName, indexName, std::move(chunks)}};
+}
+
+TEST(WriteMultipleDiffFilesTest, WritesTheCanonicalForm) {
+  const TChunk first{1, 3, 1, 3, {{"one", ltBoth}, {"two", ltOld}, {"TWO", ltNew}, {"three", ltBoth}}};
+  const TChunk second{4, 1, 4, 1, {{"end", ltOld}, {"ignored", ltMissingNewLine}, {"end", ltNew}}};
+  const std::vector<std::pair<TMultipleDiffFiles, std::string>> cases = {
+      {{}, ""},
+      {{entry("a.txt", {first}), entry("b.txt", {second})},
+       "Index: a.txt\n" + separator + "\n--- a.txt\n+++ a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n"
+       "Index: b.txt\n" + separator + "\n--- b.txt\n+++ b.txt\n@@ -4,1 +4,1 @@\n-end\n"
+       "\\ No newline at end of file\n+end\n"},
+      {{entry("")}, "--- \n+++ \n"},
+      {{entry("x")}, "Index: x\n" + separator + "\n--- x\n+++ x\n"},
+      {{entry(""), entry("y")}, "Index: \n" + separator + "\n--- \n+++ \nIndex: y\n" + separator + "\n--- y\n+++ y\n"},
+      {{{"", {"a\t2020-01-01 00:00", "b\t(working copy)", {TChunk{0, 0, 1, 2, {}}, TChunk{3, -1, 3, 0, {{"", ltBoth}}}}}}},
+       "--- a\t2020-01-01 00:00\n+++ b\t(working copy)\n@@ -0,0 +1,2 @@\n@@ -3,-1 +3,0 @@\n \n"},
+      {{{"", {"a", "b", {TChunk{INT32_MIN, 1, INT32_MAX, 1, {{" \t x \t", ltNew}}}}}}},
+       "--- a\n+++ b\n@@ --2147483648,1 +2147483647,1 @@\n+ \t x \t\n"},
+  };
+  for (const auto& [files, text] : cases) EXPECT_EQ(written(files), text);
+}
+
+TEST(WriteMultipleDiffFilesTest, ReadingTheWrittenFormGivesTheSameModel) {
+  const std::string text = "Index: a\n" + separator + "\n--- a\n+++ a\n@@ -1,2 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n y\n"
+                           "Index: b\n" + separator + "\n--- b\n+++ b\n@@ -1,1 +1,1 @@\n-q\n+r\n\\ No newline at end of file\n";
+  MemorySource source(text);
+  TextInput input(source);
+  StringSink progressSink;
+  TextOutput progress(progressSink, 256, false);
+  TMultipleDiffFiles files;
+  readMultipleDiffFiles(input, files, progress);
+  EXPECT_EQ(written(files), text);
+}
+
+TEST(WriteMultipleDiffFilesTest, AFailedWriteRaisesDiskFull) {
+  StringSink sink(10);
+  TextOutput out(sink, 4, false);
+  try {
+    writeMultipleDiffFiles(out, {entry("a.txt")});
+    out.flush();
+    FAIL() << "no failure";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.message(), "Disk Full");
+  }
+  EXPECT_EQ(sink.text(), "Index: a.t");
+}
+
+}  // namespace
+}  // namespace diffscrub

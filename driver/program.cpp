@@ -1,0 +1,34 @@
+#include "driver/program.h"
+
+#include "diffreader/diff_reading.h"
+#include "diffreader/diff_writing.h"
+#include "driver/fatal_report.h"
+#include "runtime/standard_streams.h"
+
+namespace diffscrub {
+
+int runProgram(int, char**) {
+  TextInput& input = standardInput();
+  TextOutput& output = standardOutput();
+  TextOutput& progress = standardError();
+  try {
+    globalDiffReadFlags = {gfVerboseOutputFileNames};
+    TMultipleDiffFiles diff;
+    readMultipleDiffFiles(input, diff, progress);
+    writeMultipleDiffFiles(output, diff);
+    // The final flushes are checked too: a diff sent to a full disk must not look written.
+    output.flush();
+    progress.flush();
+    return 0;
+  } catch (...) {
+    writeFatalReport(output, std::current_exception());
+    try {
+      progress.flush();
+    } catch (...) {
+      // Standard error is gone as well; the report has been tried on standard output.
+    }
+    return fatalExitStatus;
+  }
+}
+
+}  // namespace diffscrub

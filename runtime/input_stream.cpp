@@ -1,0 +1,126 @@
+#include "runtime/input_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/exception.h"
+
+namespace diffscrub {
+
+size_t DescriptorSource::read(char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = calls_.read(fd_, buffer, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      // A non-blocking descriptor: sleep until there is something to read instead of spinning.
+      struct pollfd wanted = {fd_, POLLIN, 0};
+      if (calls_.poll(&wanted, 1, -1) < 0 && errno != EINTR) throw EInOutError(readFailureMessage(errno));
+      continue;
+    }
+    throw EInOutError(readFailureMessage(error));
+  }
+}
+
+size_t MemorySource::read(char* buffer, size_t size) {
+  size_t n = std::min({size, pieceSize_, data_.size() - position_});
+  std::memcpy(buffer, data_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::string readFailureMessage(int error) {
+  switch (error) {
+    case EACCES:
+    case EISDIR:
+    case EROFS:
+    case EEXIST:
+    case ENOTEMPTY:
+      return "Access denied";
+    case EBADF:
+      return "Invalid file handle";
+    case EIO:
+    case ENOSPC:
+    case EPIPE:
+      return "Disk Full";
+    case ENFILE:
+    case EMFILE:
+      return "Too many open files";
+    case ENOENT:
+      return "File not found";
+    case ENAMETOOLONG:
+      return "Invalid filename";
+    default:
+      // The program never sets a locale, so this is the C library's English text.
+      return std::string("Read failed: ") + std::strerror(error);
+  }
+}
+
+TextInput::TextInput(ByteSource& source, size_t blockSize)
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(blockSize)),
+      capacity_(blockSize) {}
+
+bool TextInput::fill(size_t& scan) {
+  if (exhausted_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    scan -= begin_;
+    begin_ = 0;
+  }
+  // A line longer than the buffer makes it grow; doubling keeps the copying linear, and
+  // keeping at least half of it free keeps the reads large.
+  if (capacity_ - end_ < capacity_ / 2) {
+    size_t grown = capacity_ * 2;
+    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  size_t n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  if (n == 0) {
+    exhausted_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+std::string_view TextInput::takeLine(size_t stop, size_t terminatorLength) {
+  std::string_view line(buffer_.get() + begin_, stop - begin_);
+  begin_ = stop + terminatorLength;
+  return line;
+}
+
+std::string_view TextInput::readLine() {
+  size_t scan = begin_;
+  for (;;) {
+    const char* base = buffer_.get();
+    const char* lf = static_cast<const char*>(std::memchr(base + scan, '\n', end_ - scan));
+    size_t stop = lf ? static_cast<size_t>(lf - base) : end_;
+    // CR is rare; looking for it only in front of the next LF keeps the scan linear.
+    const char* cr = static_cast<const char*>(std::memchr(base + scan, '\r', stop - scan));
+    if (cr) {
+      size_t at = static_cast<size_t>(cr - base);
+      if (at + 1 < end_) return takeLine(at, base[at + 1] == '\n' ? 2 : 1);
+      if (exhausted_) return takeLine(at, 1);
+      // The CR is the last byte buffered: whether an LF follows is in the next read.
+      scan = at;
+      fill(scan);
+      continue;
+    }
+    if (lf) return takeLine(stop, 1);
+    scan = end_;
+    if (!fill(scan)) return takeLine(end_, 0);
+  }
+}
+
+bool TextInput::atEnd() {
+  if (begin_ < end_) return false;
+  size_t scan = begin_;
+  return !fill(scan);
+}
+
+}  // namespace diffscrub

@@ -1,0 +1,123 @@
+#include "runtime/input_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "runtime/exception.h"
+
+namespace diffscrub {
+namespace {
+
+// Reads lines until atEnd() and returns them; the empty line at the end is not included.
+std::vector<std::string> readAllLines(TextInput& input) {
+  std::vector<std::string> lines;
+  while (!input.atEnd()) lines.emplace_back(input.readLine());
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
+  const std::vector<LineCase> cases = {
+      {"lf", "a\nb\n", {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"cr then crlf", "a\r\r\nb", {"a", "", "b"}},
+      {"lf cr", "a\n\rb", {"a", "", "b"}},
+      {"no final terminator", "a\nlast", {"a", "last"}},
+      {"empty lines", "\n\n", {"", ""}},
+      {"nul and tab are content", std::string("x\0\ty\x1a\n", 6), {std::string("x\0\ty\x1a", 5)}},
+      {"empty input", "", {}},
+  };
+  // Every piece size, so that each terminator is also split across two reads.
+  for (const LineCase& c : cases) {
+    for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
+      MemorySource source(c.bytes, piece);
+      TextInput input(source, 4);
+      EXPECT_EQ(readAllLines(input), c.lines) << c.name << ", pieces of " << piece;
+    }
+  }
+}
+
+TEST(TextInputTest, LongLinesGrowTheBuffer) {
+  std::string longLine(100000, 'x');
+  MemorySource source(longLine + "\r\n" + longLine, 777);
+  TextInput input(source, 16);
+  EXPECT_EQ(readAllLines(input), (std::vector<std::string>{longLine, longLine}));
+}
+
+TEST(TextInputTest, ReadingAtTheEndYieldsEmptyLines) {
+  MemorySource source("only");
+  TextInput input(source);
+  EXPECT_EQ(input.readLine(), "only");
+  EXPECT_TRUE(input.atEnd());
+  EXPECT_EQ(input.readLine(), "");
+  EXPECT_EQ(input.readLine(), "");
+}
+
+// A scripted descriptor: each read takes the next step, either some bytes or an error.
+struct ReadStep {
+  std::string bytes;
+  int error = 0;
+};
+std::deque<ReadStep> scriptedReads;
+int pollCalls = 0;
+
+ssize_t scriptedRead(int, void* buffer, size_t size) {
+  if (scriptedReads.empty()) return 0;
+  ReadStep& step = scriptedReads.front();
+  if (step.error != 0) {
+    errno = step.error;
+    scriptedReads.pop_front();
+    return -1;
+  }
+  size_t n = std::min(size, step.bytes.size());
+  std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) scriptedReads.pop_front();
+  return static_cast<ssize_t>(n);
+}
+int countingPoll(struct pollfd*, nfds_t, int) { return ++pollCalls, 1; }
+ssize_t unusedWrite(int, const void*, size_t) { return -1; }
+int notATerminal(int) { return 0; }
+const SystemCalls scriptedCalls{scriptedRead, unusedWrite, countingPoll, notATerminal};
+
+TEST(DescriptorSourceTest, RepeatsInterruptedReadsAndWaitsWhenItWouldBlock) {
+  scriptedReads = {{"a\r", 0}, {"", EINTR}, {"", EAGAIN}, {"\nb", 0}, {"", EINTR}};
+  pollCalls = 0;
+  DescriptorSource source(0, scriptedCalls);
+  TextInput input(source);
+  EXPECT_EQ(readAllLines(input), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(pollCalls, 1);
+}
+
+TEST(DescriptorSourceTest, FailedReadsRaiseTheirMessages) {
+  const std::vector<std::pair<int, const char*>> cases = {
+      {EISDIR, "Access denied"},    {EACCES, "Access denied"},       {EBADF, "Invalid file handle"},
+      {EIO, "Disk Full"},           {EMFILE, "Too many open files"}, {ENOENT, "File not found"},
+      {ENAMETOOLONG, "Invalid filename"}, {ECONNRESET, "Read failed: Connection reset by peer"},
+  };
+  for (const auto& [error, message] : cases) {
+    scriptedReads = {{"partial", 0}, {"", error}};
+    DescriptorSource source(0, scriptedCalls);
+    TextInput input(source);
+    try {
+      input.readLine();
+      ADD_FAILURE() << "no failure for " << message;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.message(), message);
+      EXPECT_EQ(e.className(), "EInOutError");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace diffscrub

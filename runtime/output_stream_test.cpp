@@ -1,0 +1,97 @@
+#include "runtime/output_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "runtime/exception.h"
+
+namespace diffscrub {
+namespace {
+
+// A sink that records every write it receives, to check when the buffer goes out.
+class RecordingSink : public ByteSink {
+ public:
+  void write(const char* data, size_t size) override { writes.emplace_back(data, size); }
+  std::vector<std::string> writes;
+};
+
+TEST(TextOutputTest, WritesOutOnlyWhenFullOrFlushed) {
+  RecordingSink sink;
+  TextOutput out(sink, 4, false);
+  out.write("ab");
+  out.writeLine("c");
+  EXPECT_TRUE(sink.writes.empty());
+  out.write("d");
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"abc\n"}));
+  out.write("0123456789");  // more than a buffer: whole buffers go straight through
+  out.flush();
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"abc\n", "d012", "3456", "789"}));
+}
+
+TEST(TextOutputTest, TerminalStreamsFlushAtEveryLineEnd) {
+  RecordingSink sink;
+  TextOutput out(sink, 256, true);
+  out.write("no end ");
+  EXPECT_TRUE(sink.writes.empty());
+  out.writeLine("yet");
+  out.writeLine("next");
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"no end yet\n", "next\n"}));
+}
+
+TEST(TextOutputTest, AFailedFlushDropsTheBufferAndRaisesDiskFull) {
+  StringSink sink(3);
+  TextOutput out(sink, 8, false);
+  out.write("abcdef");
+  try {
+    out.flush();
+    FAIL() << "flush succeeded";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.message(), "Disk Full");
+  }
+  EXPECT_EQ(sink.text(), "abc");
+  out.flush();  // nothing left to write
+}
+
+// write() that takes at most two bytes per call and is interrupted before every other call.
+int writeCalls = 0;
+std::string written;
+int writePolls = 0;
+ssize_t choppyWrite(int, const void* data, size_t size) {
+  ++writeCalls;
+  if (writeCalls % 3 == 1) return errno = EINTR, -1;
+  if (writeCalls % 3 == 2) return errno = EAGAIN, -1;
+  size_t n = std::min<size_t>(size, 2);
+  written.append(static_cast<const char*>(data), n);
+  return static_cast<ssize_t>(n);
+}
+ssize_t fullWrite(int, const void*, size_t) { return errno = ENOSPC, -1; }
+ssize_t zeroWrite(int, const void*, size_t) { return 0; }
+ssize_t noRead(int, void*, size_t) { return 0; }
+int countingPoll(struct pollfd*, nfds_t, int) { return ++writePolls, 1; }
+int notATerminal(int) { return 0; }
+
+TEST(DescriptorSinkTest, ContinuesPartialAndInterruptedWrites) {
+  const SystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal};
+  DescriptorSink sink(1, calls);
+  sink.write("hello", 5);
+  EXPECT_EQ(written, "hello");
+  EXPECT_EQ(writePolls, 3);
+}
+
+TEST(DescriptorSinkTest, WritesThatCannotCompleteAreDiskFull) {
+  for (auto call : {fullWrite, zeroWrite}) {
+    const SystemCalls calls{noRead, call, countingPoll, notATerminal};
+    DescriptorSink sink(1, calls);
+    try {
+      sink.write("x", 1);
+      ADD_FAILURE() << "write succeeded";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.message(), "Disk Full");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace diffscrub

@@ -1,0 +1,39 @@
+#include "runtime/standard_streams.h"
+
+namespace diffscrub {
+
+namespace {
+
+// Descriptor and stream live together so that the stream never outlives its sink.
+struct OutputChannel {
+  OutputChannel(int fd, size_t bufferSize)
+      : sink(fd, realSystemCalls()),
+        text(sink, bufferSize, realSystemCalls().isatty(fd) == 1) {}
+  DescriptorSink sink;
+  TextOutput text;
+};
+
+struct InputChannel {
+  InputChannel() : source(0, realSystemCalls()), text(source) {}
+  DescriptorSource source;
+  TextInput text;
+};
+
+}  // namespace
+
+TextInput& standardInput() {
+  static InputChannel channel;
+  return channel.text;
+}
+
+TextOutput& standardOutput() {
+  static OutputChannel channel(1, standardOutputBufferSize);
+  return channel.text;
+}
+
+TextOutput& standardError() {
+  static OutputChannel channel(2, standardErrorBufferSize);
+  return channel.text;
+}
+
+}  // namespace diffscrub

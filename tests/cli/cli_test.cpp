@@ -1,0 +1,166 @@
+// Runs the built program on every case file in cases/ and compares its whole standard output,
+// standard error and exit status with the file's.
+//
+// A case file is a series of sections, each opened by a line "#### NAME [FLAGS]":
+//   about       free text, not used
+//   args        the arguments, one per line
+//   stdin       the bytes on standard input (empty when missing)
+//   stdin-path  instead: a path (the section's one line) opened as standard input
+//   stdin-closed  instead: standard input is closed
+//   stdout, stderr  the expected bytes (empty when missing)
+//   stdout-path a path opened as standard output instead of a capture, e.g. /dev/full
+//   stdout-closed  standard output is closed
+//   status      the expected exit status (0 when missing)
+// A section's bytes are its lines, each ended by LF. The flag "noeol" drops the last LF, and
+// "escaped" reads \r, \n, \t, \0, \xHH and \\ in the text.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Section {
+  std::string text;
+  bool present = false;
+};
+
+std::string unescape(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+      continue;
+    }
+    char c = text[++i];
+    switch (c) {
+      case 'r': bytes += '\r'; break;
+      case 'n': bytes += '\n'; break;
+      case 't': bytes += '\t'; break;
+      case '0': bytes += '\0'; break;
+      case 'x':
+        bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+        break;
+      default: bytes += c;
+    }
+  }
+  return bytes;
+}
+
+std::map<std::string, Section> readCase(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::map<std::string, Section> sections;
+  std::string line, name, flags;
+  auto finish = [&] {
+    if (name.empty()) return;
+    Section& s = sections[name];
+    if (flags.find("noeol") != std::string::npos && !s.text.empty()) s.text.pop_back();
+    if (flags.find("escaped") != std::string::npos) s.text = unescape(s.text);
+  };
+  while (std::getline(file, line)) {
+    if (line.rfind("#### ", 0) == 0) {
+      finish();
+      std::istringstream header(line.substr(5));
+      name.clear();
+      flags.clear();
+      header >> name;
+      std::getline(header, flags);
+      sections[name].present = true;
+      continue;
+    }
+    sections[name].text += line + "\n";
+  }
+  finish();
+  return sections;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class CliCase : public testing::TestWithParam<fs::path> {};
+
+TEST_P(CliCase, MatchesItsExpectedOutput) {
+  auto sections = readCase(GetParam());
+  fs::path work = fs::temp_directory_path() / ("diffscrub-cli-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  std::ofstream(work / "stdin", std::ios::binary) << sections["stdin"].text;
+
+  std::vector<std::string> args = {DIFFSCRUB_BINARY};
+  std::istringstream argLines(sections["args"].text);
+  for (std::string arg; std::getline(argLines, arg);) args.push_back(arg);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  std::string stdinPath = sections["stdin-path"].present ? firstLine(sections["stdin-path"].text)
+                                                         : (work / "stdin").string();
+  std::string stdoutPath = sections["stdout-path"].present ? firstLine(sections["stdout-path"].text)
+                                                           : (work / "stdout").string();
+  std::string stderrPath = (work / "stderr").string();
+  if (sections["stdin-closed"].present) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+  }
+  if (sections["stdout-closed"].present) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "the program did not exit normally";
+  int expectedStatus = sections["status"].present ? std::stoi(sections["status"].text) : 0;
+  EXPECT_EQ(WEXITSTATUS(status), expectedStatus);
+  if (!sections["stdout-path"].present && !sections["stdout-closed"].present) {
+    EXPECT_EQ(slurp(work / "stdout"), sections["stdout"].text) << "standard output";
+  }
+  EXPECT_EQ(slurp(stderrPath), sections["stderr"].text) << "standard error";
+  fs::remove_all(work);
+}
+
+std::vector<fs::path> caseFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(DIFFSCRUB_CLI_CASES)) {
+    if (entry.path().extension() == ".case") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::ValuesIn(caseFiles()),
+                         [](const testing::TestParamInfo<fs::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& c : name) {
+                             bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                          (c >= 'A' && c <= 'Z');
+                             if (!alnum) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
