@@ -45,6 +45,31 @@ std::string dumpDiff(const TMultipleDiffFiles& files) {
   return text;
 }
 
+TChunk chunkOf(int32_t oldStart, int32_t oldCount, int32_t newStart, int32_t newCount,
+               std::initializer_list<std::string_view> lines) {
+  TChunk chunk{oldStart, oldCount, newStart, newCount, {}};
+  for (std::string_view line : lines) {
+    switch (line.front()) {
+      case ' ': chunk.lines.push_back({std::string(line.substr(1)), ltBoth}); break;
+      case '-': chunk.lines.push_back({std::string(line.substr(1)), ltOld}); break;
+      case '+': chunk.lines.push_back({std::string(line.substr(1)), ltNew}); break;
+      default: chunk.lines.push_back({std::string(), ltMissingNewLine});
+    }
+  }
+  return chunk;
+}
+
+std::pair<int32_t, int32_t> counterDisagreement(const TChunk& chunk) {
+  uint32_t oldSide = 0;
+  uint32_t newSide = 0;
+  for (const TDiffLine& line : chunk.lines) {
+    oldSide += isOldSide(line.lineType);
+    newSide += isNewSide(line.lineType);
+  }
+  return {static_cast<int32_t>(static_cast<uint32_t>(chunk.oldCount) - oldSide),
+          static_cast<int32_t>(static_cast<uint32_t>(chunk.newCount) - newSide)};
+}
+
 void PrintTo(const TChunk& chunk, std::ostream* out) { *out << "\n" << dumpChunk(chunk); }
 
 void PrintTo(const TDiffFileEntry& entry, std::ostream* out) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "diffreader/diff_model.h"
 
@@ -11,6 +14,14 @@ namespace diffscrub {
 // values. Lines appear as their prefix and text, "\" for a marker; bytes below 32 as \xNN.
 std::string dumpChunk(const TChunk& chunk);
 std::string dumpDiff(const TMultipleDiffFiles& files);
+
+// For tests: a chunk written as its header numbers and its lines in their written form
+// (" text", "-text", "+text", or "\\" for a marker).
+TChunk chunkOf(int32_t oldStart, int32_t oldCount, int32_t newStart, int32_t newCount,
+               std::initializer_list<std::string_view> lines);
+
+// How far each counter is from the number of lines on its side; the filters keep this.
+std::pair<int32_t, int32_t> counterDisagreement(const TChunk& chunk);
 
 // Lets GoogleTest print model values in its failure messages.
 void PrintTo(const TChunk& chunk, std::ostream* out);

@@ -1,0 +1,66 @@
+// In-process timings of the clean-up passes on large chunks, per chunk of the given size.
+
+#include <benchmark/benchmark.h>
+
+#include "diffreader/diff_filtering.h"
+
+namespace diffscrub {
+namespace {
+
+// One reformatted file: every line removed and added again with other indentation.
+TChunk reindentedChunk(int32_t lines) {
+  TChunk chunk{1, lines, 1, lines, {}};
+  chunk.lines.reserve(static_cast<size_t>(lines) * 2);
+  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({"    statement(" + std::to_string(k) + ");", ltOld});
+  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({"\tstatement(" + std::to_string(k) + ");", ltNew});
+  return chunk;
+}
+
+void BM_StripIdenticalLinesReindented(benchmark::State& state) {
+  const TChunk input = reindentedChunk(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    TChunk chunk = input;
+    state.ResumeTiming();
+    stripIdenticalLines(chunk, {wsStart, wsEnd});
+    benchmark::DoNotOptimize(chunk.lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_StripIdenticalLinesReindented)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_LimitUnchangedLinesLongContext(benchmark::State& state) {
+  TChunk input{1, 0, 1, 0, {}};
+  for (int64_t k = 0; k < state.range(0); ++k) input.lines.push_back({"context", ltBoth});
+  input.lines.push_back({"change", ltNew});
+  for (int64_t k = 0; k < state.range(0); ++k) input.lines.push_back({"context", ltBoth});
+  for (auto _ : state) {
+    state.PauseTiming();
+    TChunk chunk = input;
+    state.ResumeTiming();
+    limitUnchangedLines(chunk, 3);
+    benchmark::DoNotOptimize(chunk.lines.data());
+  }
+}
+BENCHMARK(BM_LimitUnchangedLinesLongContext)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_StripFileEndingManyMarkers(benchmark::State& state) {
+  TChunk input{1, 0, 1, 0, {}};
+  for (int64_t k = 0; k < state.range(0); ++k) {
+    input.lines.push_back({"x", ltOld});
+    input.lines.push_back({"", ltMissingNewLine});
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    TChunk chunk = input;
+    state.ResumeTiming();
+    stripFileEnding(chunk);
+    benchmark::DoNotOptimize(chunk.lines.data());
+  }
+}
+BENCHMARK(BM_StripFileEndingManyMarkers)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace diffscrub
+
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+// Marker, chunk and file stripping. Each pass removes the elements it selects in one sweep
+// (erase_if) instead of one deletion per element from the last to the first: the survivors
+// keep their order either way, and a sweep does not shift the rest once per removal.
+
+#include <algorithm>
+
+#include "diffreader/diff_filtering.h"
+
+namespace diffscrub {
+
+void stripFileEnding(TChunk& chunk) {
+  // Markers are on neither side, so the counters stay as they are.
+  std::erase_if(chunk.lines, [](const TDiffLine& line) { return line.lineType == ltMissingNewLine; });
+}
+
+void stripFileEnding(TDiffFile& file) {
+  for (TChunk& chunk : file.chunks) stripFileEnding(chunk);
+}
+
+void stripFileEnding(TMultipleDiffFiles& files) {
+  for (TDiffFileEntry& entry : files) stripFileEnding(entry.diff);
+}
+
+bool isUnmodifiedChunk(const TChunk& chunk) {
+  return std::none_of(chunk.lines.begin(), chunk.lines.end(), [](const TDiffLine& line) {
+    return line.lineType == ltOld || line.lineType == ltNew;
+  });
+}
+
+void deleteChunk(TDiffFile& file, size_t index) {
+  file.chunks.erase(file.chunks.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void stripUnmodifiedChunks(TDiffFile& file) { std::erase_if(file.chunks, isUnmodifiedChunk); }
+
+void stripUnmodifiedChunks(TMultipleDiffFiles& files) {
+  for (TDiffFileEntry& entry : files) stripUnmodifiedChunks(entry.diff);
+}
+
+void deleteFileEntry(TMultipleDiffFiles& files, size_t index) {
+  files.erase(files.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void stripUnmodifiedFiles(TMultipleDiffFiles& files) {
+  std::erase_if(files, [](const TDiffFileEntry& entry) { return entry.diff.chunks.empty(); });
+}
+
+}  // namespace diffscrub

@@ -1,0 +1,108 @@
+#include "diffreader/filtering_reference.h"
+
+#include "runtime/wrapping.h"
+
+namespace diffscrub::reference {
+
+namespace {
+
+TLineType kind(const TChunk& chunk, size_t at) { return chunk.lines[at].lineType; }
+
+bool followedByMarker(const TChunk& chunk, size_t at) {
+  return at + 1 < chunk.lines.size() && kind(chunk, at + 1) == ltMissingNewLine;
+}
+
+}  // namespace
+
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+  auto count = [&] { return chunk.lines.size(); };
+  auto text = [&](size_t at) -> const std::string& { return chunk.lines[at].text; };
+  size_t i = 0;
+  while (i < count()) {
+    if (kind(chunk, i) != ltOld) {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < count() && kind(chunk, j) == ltOld) ++j;
+    if (j == count()) return;
+    while (i < j && (kind(chunk, j) == ltNew || kind(chunk, j) == ltBoth) &&
+           !followedByMarker(chunk, j) && linesEqual(text(i), text(j), ignore)) {
+      setLineType(chunk, i, ltBoth);
+      if (kind(chunk, j) == ltNew) {
+        ++i;
+        deleteLine(chunk, j);
+        if (j == count()) return;
+      } else {
+        setLineType(chunk, j, ltOld);
+        ++i;
+        while (j < count() && kind(chunk, j) == ltOld) ++j;
+        if (j == count()) return;
+      }
+    }
+    if (i < j && i + 1 < j && kind(chunk, j) == ltNew && j + 1 < count() &&
+        kind(chunk, j + 1) == ltNew && !linesEqual(text(i), text(j), ignore) &&
+        !followedByMarker(chunk, j + 1) && linesEqual(text(i + 1), text(j + 1), ignore)) {
+      TDiffLine moved = chunk.lines[j];
+      for (size_t k = j; k > i + 1; --k) chunk.lines[k] = chunk.lines[k - 1];
+      chunk.lines[i + 1] = moved;
+      i += 2;
+      continue;
+    }
+    i = j;
+  }
+}
+
+void stripFileEnding(TChunk& chunk) {
+  for (size_t at = chunk.lines.size(); at-- > 0;) {
+    if (kind(chunk, at) == ltMissingNewLine) deleteLine(chunk, at);
+  }
+}
+
+void stripUnmodifiedChunks(TDiffFile& file) {
+  for (size_t at = file.chunks.size(); at-- > 0;) {
+    if (isUnmodifiedChunk(file.chunks[at])) deleteChunk(file, at);
+  }
+}
+
+void stripUnmodifiedFiles(TMultipleDiffFiles& files) {
+  for (size_t at = files.size(); at-- > 0;) {
+    if (files[at].diff.chunks.empty()) deleteFileEntry(files, at);
+  }
+}
+
+void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
+  if (maximum < 0) return;
+  const int32_t m = maximum;
+  const int32_t oldCountBefore = chunk.oldCount;
+  const int32_t newCountBefore = chunk.newCount;
+  auto count = [&] { return static_cast<int32_t>(chunk.lines.size()); };
+
+  int32_t k = count() - 1;
+  while (k >= 0 && kind(chunk, static_cast<size_t>(k)) == ltBoth) --k;
+  if (count() - 1 - k > m) {
+    int32_t keep = k + 1 + m;
+    while (count() > keep) {
+      chunk.lines.pop_back();
+      chunk.oldCount = wrappingSubtract(chunk.oldCount, 1);
+      chunk.newCount = wrappingSubtract(chunk.newCount, 1);
+    }
+  }
+
+  int32_t l = 0;
+  while (l < count() && kind(chunk, static_cast<size_t>(l)) == ltBoth) ++l;
+  if (l > m) {
+    for (int32_t d = l - m; d > 0; --d) {
+      chunk.lines.erase(chunk.lines.begin());
+      chunk.oldStart = wrappingAdd(chunk.oldStart, 1);
+      chunk.newStart = wrappingAdd(chunk.newStart, 1);
+      chunk.oldCount = wrappingSubtract(chunk.oldCount, 1);
+      chunk.newCount = wrappingSubtract(chunk.newCount, 1);
+    }
+  }
+
+  if (oldCountBefore > 0 && chunk.oldCount == 0) chunk.oldStart = wrappingSubtract(chunk.oldStart, 1);
+  if (newCountBefore > 0 && chunk.newCount == 0) chunk.newStart = wrappingSubtract(chunk.newStart, 1);
+}
+
+}  // namespace diffscrub::reference

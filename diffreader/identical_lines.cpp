@@ -1,0 +1,136 @@
+// Identical-line stripping.
+//
+// The pass is defined as edits of the line sequence at a scan position i and a partner
+// position j: turning a removed line into an unchanged one, deleting the added partner,
+// turning an unchanged partner into a removed line, moving an added line up in front of a
+// removed run. Done literally on a vector each deletion and move shifts everything behind
+// it, which makes a reformatted file of many thousand lines quadratic.
+//
+// Nothing before i is ever touched again, the lines from i to j - 1 are always the removed
+// run, and everything from j on is the untouched rest of the input except for its first
+// line. So the pass builds the result in one sweep: lines before i are moved to `out` as
+// they are settled, the run is a queue of positions into the input (lines join it at the
+// back, from j, and leave it at the front, at i), and the rest is read through a cursor.
+// Every edit changes the counters exactly as the step-by-step edit would.
+
+#include "diffreader/diff_filtering.h"
+#include "runtime/wrapping.h"
+
+namespace diffscrub {
+
+namespace {
+
+class IdenticalLineStripper {
+ public:
+  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore)
+      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore) {}
+
+  void run() {
+    out_.reserve(count_);
+    while (scanRun()) {
+      if (!pairRun()) break;
+      if (swapDifferingPair()) continue;
+      settleRun();  // the rest of the run stays removed; the scan goes on at j
+    }
+    settleRun();
+    lines_ = std::move(out_);
+  }
+
+ private:
+  // Settles lines up to the next removed line and extends the run over the removed lines at
+  // j. False when the scan or the run has reached the end of the chunk.
+  bool scanRun() {
+    if (runEmpty()) {
+      while (next_ < count_ && lines_[next_].lineType != ltOld) out_.push_back(std::move(lines_[next_++]));
+    }
+    while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
+    return next_ < count_;
+  }
+
+  // Pairs the run's front with the partner at j while their texts are equal. False when the
+  // chunk is finished.
+  bool pairRun() {
+    while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
+           linesEqual(front().text, lines_[next_].text, ignore_)) {
+      TDiffLine& removed = front();
+      ++runFront_;
+      removed.lineType = ltBoth;  // removed -> unchanged: one more new-side line
+      chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
+      out_.push_back(std::move(removed));
+      TDiffLine& partner = lines_[next_];
+      // An added partner is deleted; an unchanged one turns removed and joins the run.
+      chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
+      if (partner.lineType == ltNew) {
+        ++next_;
+      } else {
+        partner.lineType = ltOld;
+        while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
+      }
+      if (next_ == count_) return false;
+    }
+    return true;
+  }
+
+  // Where the run's front differs from the added partner but the run's second line equals
+  // the added line after it, the differing pair is settled as a change and pairing goes on.
+  bool swapDifferingPair() {
+    size_t j = next_;
+    if (run_.size() - runFront_ < 2 || lines_[j].lineType != ltNew || j + 1 >= count_ ||
+        lines_[j + 1].lineType != ltNew || linesEqual(front().text, lines_[j].text, ignore_) ||
+        followedByMarker(j + 1) || !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
+      return false;
+    }
+    out_.push_back(std::move(front()));
+    ++runFront_;
+    out_.push_back(std::move(lines_[j]));
+    ++next_;
+    return true;
+  }
+
+  void settleRun() {
+    for (size_t k = runFront_; k < run_.size(); ++k) out_.push_back(std::move(lines_[run_[k]]));
+    run_.clear();
+    runFront_ = 0;
+  }
+
+  static bool isPartnerKind(TLineType type) { return type == ltNew || type == ltBoth; }
+
+  // A line right before a marker has no newline at the end of its file, while a line of a
+  // removed run always has one then, so the two can never be identical.
+  bool followedByMarker(size_t k) const {
+    return k + 1 < count_ && lines_[k + 1].lineType == ltMissingNewLine;
+  }
+
+  bool runEmpty() const { return runFront_ == run_.size(); }
+  TDiffLine& front() { return lines_[run_[runFront_]]; }
+
+  TChunk& chunk_;
+  std::vector<TDiffLine>& lines_;
+  const size_t count_;
+  const TWhiteSpaceIgnore ignore_;
+  std::vector<TDiffLine> out_;  // the settled lines, before i
+  std::vector<size_t> run_;     // positions in lines_ of the removed run, front at runFront_
+  size_t runFront_ = 0;
+  size_t next_ = 0;             // position in lines_ of the line at j
+};
+
+}  // namespace
+
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+  // Most chunks have nothing to pair; they are left without copying.
+  bool pairable = false;
+  for (size_t k = 0; k + 1 < chunk.lines.size() && !pairable; ++k) {
+    pairable = chunk.lines[k].lineType == ltOld && chunk.lines[k + 1].lineType != ltOld;
+  }
+  if (pairable) IdenticalLineStripper(chunk, ignore).run();
+}
+
+void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
+  for (TChunk& chunk : file.chunks) stripIdenticalLines(chunk, ignore);
+}
+
+void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore) {
+  for (TDiffFileEntry& entry : files) stripIdenticalLines(entry.diff, ignore);
+}
+
+}  // namespace diffscrub
