@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversions/number_text.h"
+#include "runtime/ascii.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -14,8 +15,6 @@ namespace {
 // Room reserved up front for a chunk body at most; larger bodies grow as their lines arrive,
 // so a header that announces billions of lines costs nothing until they exist.
 constexpr int64_t maximumReservedLines = 4096;
-
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string concat(std::string_view a, std::string_view b) {
   std::string text;
@@ -79,11 +78,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
 }  // namespace
 
 bool beginsWith(std::string_view line, std::string_view prefix) {
-  if (line.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (foldAscii(line[i]) != foldAscii(prefix[i])) return false;
-  }
-  return true;
+  return beginsWithIgnoringAsciiCase(line, prefix);
 }
 
 void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
