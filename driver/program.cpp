@@ -1,20 +1,27 @@
 #include "driver/program.h"
 
+#include "commandline/command_line_reader.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "driver/fatal_report.h"
+#include "driver/option_set.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
-int runProgram(int, char**) {
+int runProgram(int argc, char** argv) {
   TextInput& input = standardInput();
   TextOutput& output = standardOutput();
   TextOutput& progress = standardError();
   try {
-    globalDiffReadFlags = {gfVerboseOutputFileNames};
+    setProcessArguments(argc, argv);
+    TCommandLineReader reader;
+    declareProgramOptions(reader);
+    globalDiffReadFlags = readVerbosity(reader);
+
     TMultipleDiffFiles diff;
     readMultipleDiffFiles(input, diff, progress);
+    runSelectedFilters(reader, diff);
     writeMultipleDiffFiles(output, diff);
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();

@@ -5,7 +5,8 @@
 //   about       free text, not used
 //   args        the arguments, one per line
 //   stdin       the bytes on standard input (empty when missing)
-//   stdin-path  instead: a path (the section's one line) opened as standard input
+//   stdin-path  instead: a path (the section's one line) opened as standard input; a
+//               relative path names a file under inputs/
 //   stdin-closed  instead: standard input is closed
 //   stdout, stderr  the expected bytes (empty when missing)
 //   stdout-path a path opened as standard output instead of a capture, e.g. /dev/full
@@ -111,8 +112,10 @@ TEST_P(CliCase, MatchesItsExpectedOutput) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  std::string stdinPath = sections["stdin-path"].present ? firstLine(sections["stdin-path"].text)
-                                                         : (work / "stdin").string();
+  std::string stdinPath = (work / "stdin").string();
+  if (sections["stdin-path"].present) {
+    stdinPath = (fs::path(DIFFSCRUB_CLI_INPUTS) / firstLine(sections["stdin-path"].text)).string();
+  }
   std::string stdoutPath = sections["stdout-path"].present ? firstLine(sections["stdout-path"].text)
                                                            : (work / "stdout").string();
   std::string stderrPath = (work / "stderr").string();

@@ -1,0 +1,63 @@
+#include "driver/option_set.h"
+
+#include "diffreader/diff_filtering.h"
+
+namespace diffscrub {
+
+namespace {
+
+constexpr const char* stripIdenticalLinesOption = "strip-identical-lines";
+constexpr const char* stripUnmodifiedChunksOption = "strip-unmodified-chunks";
+constexpr const char* stripUnmodifiedFilesOption = "strip-unmodified-files";
+constexpr const char* stripFileEndingOption = "strip-file-ending";
+constexpr const char* ignoreStartingWhitespaceOption = "ignore-starting-whitespace";
+constexpr const char* ignoreEndingWhitespaceOption = "ignore-ending-whitespace";
+constexpr const char* maxUnchangedLinesOption = "max-unchanged-lines";
+constexpr const char* verboseReadFilesOption = "verbose-read-files";
+constexpr const char* verboseReadChunksOption = "verbose-read-chunks";
+
+// The value of max-unchanged-lines that switches trimming off.
+constexpr int32_t noLimit = -1;
+
+}  // namespace
+
+void declareProgramOptions(TCommandLineReader& reader) {
+  reader.declareFlag(stripIdenticalLinesOption,
+                     "If unmodified lines are stored as modified, they are converted to unmodified ones", true);
+  reader.declareFlag(stripUnmodifiedChunksOption, "Removes chunks which aren't modified", true);
+  reader.declareFlag(stripUnmodifiedFilesOption,
+                     "Remove files which aren't modified (implies strip-unmodified-chunks)", true);
+  reader.declareFlag(stripFileEndingOption, "Don't care if the file ends with a new line", true);
+  reader.declareFlag(ignoreStartingWhitespaceOption, "Ignore change of white space at line start", true);
+  reader.declareFlag(ignoreEndingWhitespaceOption, "Ignore change of white space at line end", true);
+  reader.declareInt(maxUnchangedLinesOption,
+                    "Removes unmodified lines at the start/end of a chunk if there are more (use -1 for infinity)", 3);
+  reader.declareFlag(verboseReadFilesOption, "Prints a list of all files contained in the diff while reading", true);
+  reader.declareFlag(verboseReadChunksOption, "Prints a list of all chunks contained in the diff", false);
+}
+
+TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
+  TGlobalDiffReadFlags flags;
+  if (reader.readFlag(verboseReadFilesOption)) flags.insert(gfVerboseOutputFileNames);
+  if (reader.readFlag(verboseReadChunksOption)) flags.insert(gfVerboseOutputChunks);
+  return flags;
+}
+
+void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
+  // Markers go first, so that a line that differed only by its missing final newline pairs.
+  if (reader.readFlag(stripFileEndingOption)) stripFileEnding(diff);
+  if (reader.readFlag(stripIdenticalLinesOption)) {
+    TWhiteSpaceIgnore ignore;
+    if (reader.readFlag(ignoreStartingWhitespaceOption)) ignore.insert(wsStart);
+    if (reader.readFlag(ignoreEndingWhitespaceOption)) ignore.insert(wsEnd);
+    stripIdenticalLines(diff, ignore);
+  }
+  const bool stripFiles = reader.readFlag(stripUnmodifiedFilesOption);
+  if (reader.readFlag(stripUnmodifiedChunksOption) || stripFiles) stripUnmodifiedChunks(diff);
+  // Values below -1 reach the pass, which takes every negative maximum as no limit.
+  const int32_t maximum = reader.readInt(maxUnchangedLinesOption);
+  if (maximum != noLimit) limitUnchangedLines(diff, maximum);
+  if (stripFiles) stripUnmodifiedFiles(diff);
+}
+
+}  // namespace diffscrub
