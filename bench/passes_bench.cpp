@@ -11,8 +11,8 @@ namespace {
 TChunk reindentedChunk(int32_t lines) {
   TChunk chunk{1, lines, 1, lines, {}};
   chunk.lines.reserve(static_cast<size_t>(lines) * 2);
-  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({"    statement(" + std::to_string(k) + ");", ltOld});
-  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({"\tstatement(" + std::to_string(k) + ");", ltNew});
+  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({TLineText("    statement(" + std::to_string(k) + ");"), ltOld});
+  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({TLineText("\tstatement(" + std::to_string(k) + ");"), ltNew});
   return chunk;
 }
 

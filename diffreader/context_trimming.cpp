@@ -22,7 +22,7 @@ void startEmptiedRangeEarlier(int32_t countBefore, int32_t countAfter, int32_t& 
 void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
   if (maximum < 0) return;  // no limit
   const size_t keep = static_cast<size_t>(maximum);
-  std::vector<TDiffLine>& lines = chunk.lines;
+  TDiffLines& lines = chunk.lines;
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
 

@@ -6,7 +6,7 @@ namespace diffscrub {
 
 namespace {
 
-std::string visible(const std::string& text) {
+std::string visible(std::string_view text) {
   std::string shown;
   for (char c : text) {
     if (static_cast<unsigned char>(c) < 32) {
@@ -50,10 +50,10 @@ TChunk chunkOf(int32_t oldStart, int32_t oldCount, int32_t newStart, int32_t new
   TChunk chunk{oldStart, oldCount, newStart, newCount, {}};
   for (std::string_view line : lines) {
     switch (line.front()) {
-      case ' ': chunk.lines.push_back({std::string(line.substr(1)), ltBoth}); break;
-      case '-': chunk.lines.push_back({std::string(line.substr(1)), ltOld}); break;
-      case '+': chunk.lines.push_back({std::string(line.substr(1)), ltNew}); break;
-      default: chunk.lines.push_back({std::string(), ltMissingNewLine});
+      case ' ': chunk.lines.push_back({TLineText(line.substr(1)), ltBoth}); break;
+      case '-': chunk.lines.push_back({TLineText(line.substr(1)), ltOld}); break;
+      case '+': chunk.lines.push_back({TLineText(line.substr(1)), ltNew}); break;
+      default: chunk.lines.push_back({TLineText(), ltMissingNewLine});
     }
   }
   return chunk;

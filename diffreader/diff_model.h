@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +16,20 @@ enum TLineType : int32_t {
   ltMissingNewLine = 3,  // the marker: the line before it has no newline at the end of its file
 };
 
+// A line's text. It takes its memory from the default memory resource in force when it is
+// made: the driver sets that to one arena for the whole run, so that millions of lines cost
+// no allocation and no release each. Copies made elsewhere use ordinary heap memory.
+using TLineText = std::pmr::string;
+
 // One line of a chunk body, without its prefix and terminator.
 struct TDiffLine {
-  std::string text;
+  TLineText text;
   TLineType lineType = ltBoth;
   bool operator==(const TDiffLine&) const = default;
 };
+
+// A chunk's lines; like the texts, they take their memory from the default memory resource.
+using TDiffLines = std::pmr::vector<TDiffLine>;
 
 // One hunk: the numbers of its header, as read, and its lines in input order.
 struct TChunk {
@@ -28,7 +37,7 @@ struct TChunk {
   int32_t oldCount = 0;
   int32_t newStart = 0;
   int32_t newCount = 0;
-  std::vector<TDiffLine> lines;
+  TDiffLines lines;
   bool operator==(const TChunk&) const = default;
 };
 

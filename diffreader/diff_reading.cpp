@@ -43,8 +43,12 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
 void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
-  result.lines.clear();
-  result.lines.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
+  // The lines are gathered in a buffer kept from chunk to chunk and then moved into an array
+  // of exactly their number: context counts on both sides, so the announced room can be
+  // twice what the body needs.
+  static thread_local std::vector<TDiffLine> body;
+  body.clear();
+  body.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < result.oldCount || newSeen < result.newCount) {
@@ -68,11 +72,13 @@ void readChunkBody(TextInput& input, TChunk& result) {
         if (line != missingNewLineMarker) {
           throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
         }
-        result.lines.push_back({std::string(), ltMissingNewLine});
+        body.push_back({TLineText(), ltMissingNewLine});
         continue;
     }
-    result.lines.push_back({std::string(line.substr(1)), type});
+    body.push_back({TLineText(line.substr(1)), type});
   }
+  result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  body.clear();
 }
 
 }  // namespace
@@ -125,7 +131,7 @@ void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& resul
     if (line == missingNewLineMarker && !result.chunks.empty() &&
         !result.chunks.back().lines.empty() &&
         result.chunks.back().lines.back().lineType != ltMissingNewLine) {
-      result.chunks.back().lines.push_back({std::string(), ltMissingNewLine});
+      result.chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
       continue;
     }
     if (beginsWith(line, "@@")) {

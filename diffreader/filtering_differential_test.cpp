@@ -26,7 +26,7 @@ TChunk randomChunk(std::mt19937& random) {
   for (size_t k = 0; k < count; ++k) {
     unsigned roll = random() % 20;
     TLineType type = roll < 7 ? ltOld : roll < 13 ? ltNew : roll < 19 ? ltBoth : ltMissingNewLine;
-    chunk.lines.push_back({type == ltMissingNewLine ? "" : randomText(random), type});
+    chunk.lines.push_back({TLineText(type == ltMissingNewLine ? "" : randomText(random)), type});
   }
   chunk.oldStart = static_cast<int32_t>(random() % 50);
   chunk.newStart = static_cast<int32_t>(random() % 50);

@@ -16,7 +16,7 @@ bool followedByMarker(const TChunk& chunk, size_t at) {
 
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
   auto count = [&] { return chunk.lines.size(); };
-  auto text = [&](size_t at) -> const std::string& { return chunk.lines[at].text; };
+  auto text = [&](size_t at) -> const TLineText& { return chunk.lines[at].text; };
   size_t i = 0;
   while (i < count()) {
     if (kind(chunk, i) != ltOld) {

@@ -22,18 +22,25 @@ namespace {
 
 class IdenticalLineStripper {
  public:
-  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore)
-      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore) {}
+  // `firstRemoved` is the position of the first removed line; nothing before it changes.
+  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, size_t firstRemoved)
+      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore),
+        first_(firstRemoved), next_(firstRemoved) {}
 
   void run() {
-    out_.reserve(count_);
+    out_.clear();
+    run_.clear();
+    out_.reserve(count_ - first_);
     while (scanRun()) {
       if (!pairRun()) break;
       if (swapDifferingPair()) continue;
       settleRun();  // the rest of the run stays removed; the scan goes on at j
     }
     settleRun();
-    lines_ = std::move(out_);
+    // The result is never longer than the input: it goes back into the chunk's own array.
+    std::move(out_.begin(), out_.end(), lines_.begin() + static_cast<ptrdiff_t>(first_));
+    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(first_ + out_.size()), lines_.end());
+    out_.clear();
   }
 
  private:
@@ -105,24 +112,33 @@ class IdenticalLineStripper {
   TDiffLine& front() { return lines_[run_[runFront_]]; }
 
   TChunk& chunk_;
-  std::vector<TDiffLine>& lines_;
+  TDiffLines& lines_;
   const size_t count_;
   const TWhiteSpaceIgnore ignore_;
-  std::vector<TDiffLine> out_;  // the settled lines, before i
-  std::vector<size_t> run_;     // positions in lines_ of the removed run, front at runFront_
-  size_t runFront_ = 0;
-  size_t next_ = 0;             // position in lines_ of the line at j
+  // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
+  static thread_local std::vector<TDiffLine> out_;  // the settled lines, before i
+  static thread_local std::vector<size_t> run_;     // positions in lines_ of the removed run
+  size_t runFront_ = 0;                             // the run's front, at i
+  const size_t first_;                              // lines before it stay where they are
+  size_t next_;                                     // position in lines_ of the line at j
 };
+
+thread_local std::vector<TDiffLine> IdenticalLineStripper::out_;
+thread_local std::vector<size_t> IdenticalLineStripper::run_;
 
 }  // namespace
 
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
-  // Most chunks have nothing to pair; they are left without copying.
-  bool pairable = false;
-  for (size_t k = 0; k + 1 < chunk.lines.size() && !pairable; ++k) {
-    pairable = chunk.lines[k].lineType == ltOld && chunk.lines[k + 1].lineType != ltOld;
+  // A chunk where no removed line is followed by another kind has nothing to pair.
+  const TDiffLines& lines = chunk.lines;
+  size_t first = 0;
+  while (first < lines.size() && lines[first].lineType != ltOld) ++first;
+  for (size_t k = first; k + 1 < lines.size(); ++k) {
+    if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) {
+      IdenticalLineStripper(chunk, ignore, first).run();
+      return;
+    }
   }
-  if (pairable) IdenticalLineStripper(chunk, ignore).run();
 }
 
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {

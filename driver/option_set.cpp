@@ -44,19 +44,32 @@ TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
 }
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
-  // Markers go first, so that a line that differed only by its missing final newline pairs.
-  if (reader.readFlag(stripFileEndingOption)) stripFileEnding(diff);
-  if (reader.readFlag(stripIdenticalLinesOption)) {
-    TWhiteSpaceIgnore ignore;
+  const bool stripMarkers = reader.readFlag(stripFileEndingOption);
+  const bool stripIdentical = reader.readFlag(stripIdenticalLinesOption);
+  TWhiteSpaceIgnore ignore;
+  if (stripIdentical) {
+    // Read only here: without identical-line stripping the two have no effect.
     if (reader.readFlag(ignoreStartingWhitespaceOption)) ignore.insert(wsStart);
     if (reader.readFlag(ignoreEndingWhitespaceOption)) ignore.insert(wsEnd);
-    stripIdenticalLines(diff, ignore);
   }
   const bool stripFiles = reader.readFlag(stripUnmodifiedFilesOption);
-  if (reader.readFlag(stripUnmodifiedChunksOption) || stripFiles) stripUnmodifiedChunks(diff);
+  const bool stripChunks = reader.readFlag(stripUnmodifiedChunksOption) || stripFiles;
   // Values below -1 reach the pass, which takes every negative maximum as no limit.
   const int32_t maximum = reader.readInt(maxUnchangedLinesOption);
-  if (maximum != noLimit) limitUnchangedLines(diff, maximum);
+
+  // The order is fixed: markers go first, so that a line that differed only by its missing
+  // final newline pairs; only chunks that keep a change are trimmed; files go last. Every
+  // pass works on one file at a time and never looks at another, so each file is taken
+  // through all of them while its lines are still in the cache, with the same result as
+  // running each pass over the whole diff in turn.
+  for (TDiffFileEntry& entry : diff) {
+    for (TChunk& chunk : entry.diff.chunks) {
+      if (stripMarkers) stripFileEnding(chunk);
+      if (stripIdentical) stripIdenticalLines(chunk, ignore);
+    }
+    if (stripChunks) stripUnmodifiedChunks(entry.diff);
+    if (maximum != noLimit) limitUnchangedLines(entry.diff, maximum);
+  }
   if (stripFiles) stripUnmodifiedFiles(diff);
 }
 

@@ -1,10 +1,12 @@
 #include "driver/program.h"
 
+
 #include "commandline/command_line_reader.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "driver/fatal_report.h"
 #include "driver/option_set.h"
+#include "runtime/run_arena.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
@@ -19,6 +21,7 @@ int runProgram(int argc, char** argv) {
     declareProgramOptions(reader);
     globalDiffReadFlags = readVerbosity(reader);
 
+    RunArena arena;  // outlives the diff value, whose texts live in it
     TMultipleDiffFiles diff;
     readMultipleDiffFiles(input, diff, progress);
     runSelectedFilters(reader, diff);

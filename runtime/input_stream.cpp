@@ -68,6 +68,7 @@ bool TextInput::fill(size_t& scan) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     scan -= begin_;
+    firstCr_ -= begin_;
     begin_ = 0;
   }
   // A line longer than the buffer makes it grow; doubling keeps the copying linear, and
@@ -84,8 +85,15 @@ bool TextInput::fill(size_t& scan) {
     exhausted_ = true;
     return false;
   }
+  bool crSoFar = firstCr_ < end_;
   end_ += n;
+  if (!crSoFar) firstCr_ = findCr(end_ - n);
   return true;
+}
+
+size_t TextInput::findCr(size_t from) const {
+  const void* cr = std::memchr(buffer_.get() + from, '\r', end_ - from);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.get()) : end_;
 }
 
 std::string_view TextInput::takeLine(size_t stop, size_t terminatorLength) {
@@ -96,14 +104,13 @@ std::string_view TextInput::takeLine(size_t stop, size_t terminatorLength) {
 
 std::string_view TextInput::readLine() {
   size_t scan = begin_;
+  if (firstCr_ < scan) firstCr_ = findCr(scan);  // the last CR belonged to an earlier line
   for (;;) {
     const char* base = buffer_.get();
     const char* lf = static_cast<const char*>(std::memchr(base + scan, '\n', end_ - scan));
     size_t stop = lf ? static_cast<size_t>(lf - base) : end_;
-    // CR is rare; looking for it only in front of the next LF keeps the scan linear.
-    const char* cr = static_cast<const char*>(std::memchr(base + scan, '\r', stop - scan));
-    if (cr) {
-      size_t at = static_cast<size_t>(cr - base);
+    if (firstCr_ < stop) {
+      size_t at = firstCr_;
       if (at + 1 < end_) return takeLine(at, base[at + 1] == '\n' ? 2 : 1);
       if (exhausted_) return takeLine(at, 1);
       // The CR is the last byte buffered: whether an LF follows is in the next read.

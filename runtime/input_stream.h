@@ -67,12 +67,17 @@ class TextInput {
   // (`scan` is moved with it). False at the end of the input.
   bool fill(size_t& scan);
   std::string_view takeLine(size_t stop, size_t terminatorLength);
+  // The position of the first CR at or after `from`, or end_ when there is none.
+  size_t findCr(size_t from) const;
 
   ByteSource& source_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  // The first CR at or after the last line taken, or end_ when the buffer holds none: CR is
+  // rare, so it is looked for once per block rather than once per line.
+  size_t firstCr_ = 0;
   bool exhausted_ = false;
 };
 

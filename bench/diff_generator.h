@@ -1,0 +1,192 @@
+#pragma once
+
+// Generated diffs for benchmarks: the same bytes for the same kind, size and seed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace diffscrub::bench {
+
+
+// A small generator with a fixed sequence on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint64_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
+  bool chance(size_t percent) { return below(100) < percent; }
+
+ private:
+  uint64_t state_;
+};
+
+// Appends generated diff text to a string; the caller takes it out as it grows.
+class DiffGenerator {
+ public:
+  DiffGenerator(uint64_t seed, bool crlf) : random_(seed), lineEnd_(crlf ? "\r\n" : "\n") {}
+
+  // Everything generated so far, including what was taken out.
+  size_t written() const { return written_; }
+  std::string& text() { return text_; }
+
+  void line(const std::string& text) {
+    out(text);
+    out(lineEnd_);
+  }
+
+  std::string codeLine() {
+    static const char* const words[] = {"int", "value", "return", "if", "for", "index", "count", "buffer",
+                                        "(", ")", "=", "+", "->", "node", "size_t", "const", "char",
+                                        "*", "next", "length", "result", "0", "1", ";", "{", "}"};
+    std::string text(4 * random_.below(4), ' ');
+    for (size_t n = 3 + random_.below(10); n > 0; --n) {
+      text += words[random_.below(std::size(words))];
+      text += ' ';
+    }
+    text.pop_back();
+    return text;
+  }
+
+  // One file section with a few hunks of the common kinds.
+  void realisticFile(size_t number) {
+    std::string path = "src/module" + std::to_string(number % 97) + "/file" + std::to_string(number) + ".c";
+    line("Index: " + path);
+    line("===================================================================");
+    line("--- " + path + "\t(revision 4711)");
+    line("+++ " + path + "\t(working copy)");
+    size_t start = 1 + random_.below(40);
+    size_t hunks = 1 + random_.below(5);
+    for (size_t h = 0; h < hunks; ++h) {
+      bool last = h + 1 == hunks && random_.chance(20);
+      hunk(start, last);
+      start += 60 + random_.below(400);
+    }
+  }
+
+  void hunk(size_t start, bool atFileEnd) {
+    std::string body;
+    size_t oldCount = 0, newCount = 0;
+    auto add = [&](char prefix, const std::string& text) {
+      body += prefix;
+      body += text;
+      body += lineEnd_;
+      oldCount += prefix != '+';
+      newCount += prefix != '-';
+    };
+    auto context = [&](size_t n) {
+      for (; n > 0; --n) add(' ', codeLine());
+    };
+    context(3 + (random_.chance(30) ? random_.below(6) : 0));
+    for (size_t block = 1 + random_.below(3); block > 0; --block) {
+      size_t kind = random_.below(10);
+      size_t n = 1 + random_.below(6);
+      if (kind < 5) {  // a real change
+        for (size_t k = 0; k < n; ++k) add('-', codeLine());
+        for (size_t k = random_.below(n + 2); k > 0; --k) add('+', codeLine());
+      } else {  // whitespace-only re-adds
+        std::string texts[8];
+        for (size_t k = 0; k < n; ++k) add('-', texts[k] = codeLine());
+        for (size_t k = 0; k < n; ++k) {
+          switch (kind) {
+            case 5: add('+', texts[k] + "  "); break;
+            case 6: add('+', "\t" + texts[k]); break;
+            case 7: add('+', "    " + texts[k] + "\t"); break;
+            default: add('+', texts[k]);
+          }
+        }
+      }
+      context(1 + random_.below(4));
+    }
+    if (atFileEnd) {
+      std::string lastLine = codeLine();
+      add('-', lastLine);
+      body += "\\ No newline at end of file" + std::string(lineEnd_);
+      add('+', lastLine);
+      body += "\\ No newline at end of file" + std::string(lineEnd_);
+    } else {
+      context(3 + (random_.chance(30) ? random_.below(6) : 0));
+    }
+    line("@@ -" + std::to_string(start) + "," + std::to_string(oldCount) + " +" + std::to_string(start) +
+         "," + std::to_string(newCount) + " @@");
+    out(body);
+  }
+
+  void reindentedHunk(size_t lines) {
+    line("--- big.c");
+    line("+++ big.c");
+    line("@@ -1," + std::to_string(lines) + " +1," + std::to_string(lines) + " @@");
+    std::string texts;
+    Random again = random_;
+    for (size_t k = 0; k < lines; ++k) line("-    " + codeLine());
+    random_ = again;
+    for (size_t k = 0; k < lines; ++k) line("+\t" + codeLine());
+  }
+
+  void tinyFile(size_t number) {
+    std::string path = std::to_string(number).insert(0, 1, 'f');  // not "f" + ..., which g++ 12 warns about
+    line("Index: " + path);
+    line("===================================================================");
+    line("--- " + path);
+    line("+++ " + path);
+    line("@@ -1,1 +1,1 @@");
+    line("-a");
+    line("+b");
+  }
+
+  void longLineHunk(size_t bytes) {
+    line("--- long.txt");
+    line("+++ long.txt");
+    line("@@ -1,1 +1,1 @@");
+    std::string text(bytes, 'x');
+    line("-" + text);
+    text[bytes / 2] = 'y';
+    line("+" + text);
+  }
+
+ private:
+  void out(const std::string& text) {
+    text_ += text;
+    written_ += text.size();
+  }
+
+  Random random_;
+  const char* lineEnd_;
+  size_t written_ = 0;
+  std::string text_;
+};
+
+// Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
+// "long-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
+// unknown kind.
+template <typename Take>
+bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
+  DiffGenerator generator(seed, kind == "crlf");
+  auto pass = [&] {
+    if (generator.text().size() >= (1u << 20)) {
+      take(generator.text());
+      generator.text().clear();
+    }
+  };
+  if (kind == "realistic" || kind == "crlf") {
+    for (size_t n = 0; generator.written() < bytes; ++n) generator.realisticFile(n), pass();
+  } else if (kind == "reindent") {
+    generator.reindentedHunk(bytes / 80);
+  } else if (kind == "tiny-files") {
+    for (size_t n = 0; generator.written() < bytes; ++n) generator.tinyFile(n), pass();
+  } else if (kind == "long-lines") {
+    while (generator.written() < bytes) generator.longLineHunk(50u << 20), pass();
+  } else {
+    return false;
+  }
+  take(generator.text());
+  return true;
+}
+
+
+}  // namespace diffscrub::bench

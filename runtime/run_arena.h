@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
+namespace diffscrub {
+
+// The memory of one run's model: allocation is a pointer bump, nothing is freed until the
+// arena goes, and the memory comes in large blocks backed by huge pages where the system
+// has them, so that filling hundreds of megabytes costs few page faults. While it lives it
+// is the default memory resource, so every pmr container made meanwhile takes from it.
+class RunArena : public std::pmr::memory_resource {
+ public:
+  RunArena();
+  ~RunArena() override;
+  RunArena(const RunArena&) = delete;
+  RunArena& operator=(const RunArena&) = delete;
+
+ private:
+  struct Block {
+    void* start;
+    size_t size;
+  };
+
+  void* do_allocate(size_t bytes, size_t alignment) override;
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  // A fresh block of at least `bytes`, aligned to a huge page.
+  void addBlock(size_t bytes);
+
+  std::vector<Block> blocks_;
+  char* next_ = nullptr;
+  char* limit_ = nullptr;
+  std::pmr::memory_resource* previous_;
+};
+
+}  // namespace diffscrub
