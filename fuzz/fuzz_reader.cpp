@@ -1,0 +1,24 @@
+// The reader on any bytes: it fills a model or raises its own error. A model whose counts
+// agree with its lines writes out in a form that reads back as the same model and writes
+// out the same again.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "diffreader/diff_reading.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace diffscrub;
+  globalDiffReadFlags = {gfVerboseOutputFileNames, gfVerboseOutputChunks};
+  auto files = fuzz::readBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!files || !fuzz::countsAgree(*files) || !fuzz::readsBackTheSame(*files)) return 0;
+  std::string written = fuzz::writeModel(*files);
+  if (written.empty()) return 0;
+  auto again = fuzz::readBytes(written);
+  fuzz::require(again.has_value(), "the written form reads");
+  fuzz::require(*again == *files, "the written form reads back as the same model");
+  fuzz::require(fuzz::writeModel(*again) == written, "writing is stable");
+  return 0;
+}

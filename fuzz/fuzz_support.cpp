@@ -1,0 +1,79 @@
+#include "fuzz/fuzz_support.h"
+
+#include "diffreader/diff_reading.h"
+#include "diffreader/diff_writing.h"
+#include "runtime/exception.h"
+
+namespace diffscrub::fuzz {
+
+namespace {
+
+// Takes the bytes it is given and forgets them.
+class NullSink : public ByteSink {
+ public:
+  void write(const char*, size_t) override {}
+};
+
+}  // namespace
+
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes) {
+  MemorySource source{std::string(bytes), 7};  // small pieces split CR LF pairs too
+  TextInput input(source, 16);
+  NullSink nullSink;
+  TextOutput progress(nullSink, 256, false);
+  TMultipleDiffFiles files;
+  try {
+    readMultipleDiffFiles(input, files, progress);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  return files;
+}
+
+std::string writeModel(const TMultipleDiffFiles& files) {
+  StringSink sink;
+  TextOutput out(sink, 64, false);
+  writeMultipleDiffFiles(out, files);
+  out.flush();
+  return sink.text();
+}
+
+bool countsAgree(const TMultipleDiffFiles& files) {
+  for (const TDiffFileEntry& entry : files) {
+    for (const TChunk& chunk : entry.diff.chunks) {
+      uint32_t oldSide = 0;
+      uint32_t newSide = 0;
+      for (const TDiffLine& line : chunk.lines) {
+        oldSide += isOldSide(line.lineType);
+        newSide += isNewSide(line.lineType);
+      }
+      if (static_cast<uint32_t>(chunk.oldCount) != oldSide || static_cast<uint32_t>(chunk.newCount) != newSide) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool readsBackTheSame(const TMultipleDiffFiles& files) {
+  for (const TDiffFileEntry& entry : files) {
+    for (const TChunk& chunk : entry.diff.chunks) {
+      if (chunk.newStart < 0) return false;
+      bool counted = false;
+      int trailingMarkers = 0;
+      for (const TDiffLine& line : chunk.lines) {
+        if (line.lineType == ltMissingNewLine) {
+          if (!counted) return false;
+          ++trailingMarkers;
+        } else {
+          counted = true;
+          trailingMarkers = 0;
+        }
+      }
+      if (trailingMarkers > 1) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace diffscrub::fuzz

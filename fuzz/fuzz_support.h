@@ -1,0 +1,38 @@
+#pragma once
+
+// Shared by the fuzz targets: reading and writing in memory, and the properties they check.
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diffreader/diff_model.h"
+
+namespace diffscrub::fuzz {
+
+// Stops the run with a message when a property does not hold; the fuzzer keeps the input.
+inline void require(bool holds, const char* property) {
+  if (!holds) {
+    std::fprintf(stderr, "property violated: %s\n", property);
+    std::abort();
+  }
+}
+
+// The model of `bytes`, or nothing when the program rejects them (with its own error).
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes);
+
+// The written form of a model.
+std::string writeModel(const TMultipleDiffFiles& files);
+
+// Whether every chunk's counters equal the number of lines on its sides.
+bool countsAgree(const TMultipleDiffFiles& files);
+
+// Whether the written form of a model with agreeing counts must read back as the same model.
+// It need not when a chunk holds a marker with no counted line before it, or two markers
+// after its last counted line (the reader takes one marker there), or when a new start is
+// negative (written as "+-N", which is no number).
+bool readsBackTheSame(const TMultipleDiffFiles& files);
+
+}  // namespace diffscrub::fuzz

@@ -1,0 +1,78 @@
+// A whole run in memory: read, clean with an option set taken from the first two bytes,
+// write, read back. The filter stage must give what the passes give one after the other over
+// the whole diff; counts that agreed on input agree after every pass; the output reads back
+// as the cleaned model.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commandline/command_line_reader.h"
+#include "diffreader/diff_filtering.h"
+#include "driver/option_set.h"
+#include "fuzz/fuzz_support.h"
+#include "runtime/run_arena.h"
+
+namespace {
+
+using namespace diffscrub;
+
+struct Options {
+  bool stripMarkers, stripIdentical, ignoreStart, ignoreEnd, stripChunks, stripFiles;
+  int32_t maximum;
+
+  std::string commandLine() const {
+    auto flag = [](bool on, const char* name) { return std::string(on ? "--enable-" : "--disable-") + name + " "; };
+    return flag(stripMarkers, "strip-file-ending") + flag(stripIdentical, "strip-identical-lines") +
+           flag(ignoreStart, "ignore-starting-whitespace") + flag(ignoreEnd, "ignore-ending-whitespace") +
+           flag(stripChunks, "strip-unmodified-chunks") + flag(stripFiles, "strip-unmodified-files") +
+           "--max-unchanged-lines='" + std::to_string(maximum) + "' ";
+  }
+};
+
+// The passes one after the other over the whole diff, in the driver's order, checking the
+// counters after each.
+void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgreed) {
+  auto check = [&] { fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree"); };
+  if (o.stripMarkers) stripFileEnding(files), check();
+  if (o.stripIdentical) {
+    TWhiteSpaceIgnore ignore;
+    if (o.ignoreStart) ignore.insert(wsStart);
+    if (o.ignoreEnd) ignore.insert(wsEnd);
+    stripIdenticalLines(files, ignore), check();
+  }
+  if (o.stripChunks || o.stripFiles) stripUnmodifiedChunks(files), check();
+  if (o.maximum != -1) limitUnchangedLines(files, o.maximum), check();
+  if (o.stripFiles) stripUnmodifiedFiles(files), check();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  RunArena arena;
+  const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
+                        (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3};
+  auto files = fuzz::readBytes(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+  if (!files) return 0;
+  const bool countsAgreed = fuzz::countsAgree(*files);
+
+  TMultipleDiffFiles inTurn = *files;
+  runPassesInTurn(options, inTurn, countsAgreed);
+
+  TCommandLineReader reader;
+  reader.displayErrors = false;
+  declareProgramOptions(reader);
+  reader.parse(options.commandLine());
+  runSelectedFilters(reader, *files);
+  fuzz::require(*files == inTurn, "the filter stage gives what the passes give in turn");
+
+  if (!countsAgreed || !fuzz::readsBackTheSame(*files)) return 0;
+  std::string written = fuzz::writeModel(*files);
+  if (written.empty()) return 0;
+  auto again = fuzz::readBytes(written);
+  fuzz::require(again.has_value(), "the output reads");
+  fuzz::require(*again == *files, "the output reads back as the cleaned model");
+  return 0;
+}

@@ -1,0 +1,226 @@
+// Patch round trips: random pairs of old and new files are diffed with `diff -u` (single
+// files, and trees in the Index form), the diff goes through the program under several option
+// sets, and its output is applied to a copy of the old files. The result must equal the new
+// files: byte for byte when no whitespace is ignored and markers are kept, and up to the
+// whitespace at line ends and a missing final newline otherwise.
+//
+// Appliers: with context, `git apply --unidiff-zero`, because GNU patch -F0 refuses a hunk
+// whose trailing context is shorter than its leading one away from the end of the file (such
+// hunks arise legitimately, when a removed line is exchanged with an unchanged one); without
+// context, GNU patch -F0, which places a hunk by its old-side numbers and so checks them.
+//
+// DIFFSCRUB_ROUNDTRIP_SEED sets the seed ("random" for a new one each run, printed) and
+// DIFFSCRUB_ROUNDTRIP_CASES the number of cases.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileText {
+  std::vector<std::string> lines;
+  bool finalNewline = true;
+  bool crlf = false;
+
+  std::string render() const {
+    std::string text;
+    const char* end = crlf ? "\r\n" : "\n";
+    for (size_t k = 0; k < lines.size(); ++k) {
+      text += lines[k];
+      if (k + 1 < lines.size() || finalNewline) text += end;
+    }
+    return text;
+  }
+};
+
+struct OptionSet {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool exact;        // no whitespace ignored and markers kept
+  bool noContext;    // max-unchanged-lines=0
+  bool keepsMarkers;
+};
+
+const std::vector<OptionSet> optionSets = {
+    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true},
+    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true},
+    {"defaults", {}, false, false, false},
+    {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false},
+    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true},
+    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false},
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spill(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Lines without the whitespace at their ends, without empty lines at the end.
+std::vector<std::string> normalized(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    size_t start = 0, end = line.size();
+    while (start < end && static_cast<unsigned char>(line[start]) <= 32) ++start;
+    while (end > start && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    lines.push_back(line.substr(start, end - start));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string quoted(const fs::path& path) { return std::string(path.string()).insert(0, 1, '\'').append(1, '\''); }
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : random_(seed) {}
+
+  FileText oldFile() {
+    FileText f;
+    size_t n = pick(5) == 0 ? pick(2) : 2 + pick(24);
+    for (size_t k = 0; k < n; ++k) f.lines.push_back(line());
+    f.finalNewline = pick(5) != 0;
+    f.crlf = pick(6) == 0;
+    return f;
+  }
+
+  FileText edited(const FileText& old) {
+    FileText f = old;
+    for (size_t edits = 1 + pick(4); edits > 0; --edits) {
+      size_t at = f.lines.empty() ? 0 : pick(f.lines.size());
+      switch (pick(6)) {
+        case 0: if (!f.lines.empty()) f.lines.erase(f.lines.begin() + at); break;
+        case 1: f.lines.insert(f.lines.begin() + at, line()); break;
+        case 2: if (!f.lines.empty()) f.lines[at] = line(); break;
+        case 3: if (!f.lines.empty()) f.lines[at] += pick(2) ? " " : "\t"; break;
+        case 4: if (!f.lines.empty()) f.lines[at].insert(0, pick(2) ? "  " : "\t"); break;
+        default:
+          if (!f.lines.empty()) {
+            std::string& s = f.lines[at];
+            while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+            while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1);
+          }
+      }
+    }
+    if (pick(5) == 0) f.finalNewline = !f.finalNewline;
+    return f;
+  }
+
+  size_t pick(size_t n) { return static_cast<size_t>(random_() % n); }
+
+ private:
+  std::string line() {
+    static const char* const texts[] = {"alpha", "beta", "gamma", "{", "}", "return x;", "", "  indented", "\tx = 1;", "end "};
+    std::string text = texts[pick(std::size(texts))];
+    if (pick(4) == 0) text += std::to_string(pick(5));
+    return text;
+  }
+
+  std::mt19937_64 random_;
+};
+
+TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
+  const char* seedText = std::getenv("DIFFSCRUB_ROUNDTRIP_SEED");
+  uint64_t seed = 20261222;
+  if (seedText && std::string(seedText) == "random") {
+    seed = std::random_device()();
+  } else if (seedText) {
+    seed = std::stoull(seedText);
+  }
+  const char* casesText = std::getenv("DIFFSCRUB_ROUNDTRIP_CASES");
+  const int cases = casesText ? std::stoi(casesText) : 120;
+  std::printf("round trips: seed %llu, %d cases\n", static_cast<unsigned long long>(seed), cases);
+
+  Generator generate(seed);
+  const fs::path root = fs::temp_directory_path() / ("diffscrub-roundtrip-" + std::to_string(::getpid()));
+  int failures = 0;
+  for (int number = 0; number < cases && failures < 5; ++number) {
+    const fs::path dir = root / std::to_string(number);
+    fs::create_directories(dir / "old");
+    fs::create_directories(dir / "new");
+    const bool indexForm = generate.pick(2) == 0;
+    const size_t fileCount = indexForm ? 1 + generate.pick(3) : 1;
+    std::vector<std::string> names;
+    std::string diff;
+    for (size_t k = 0; k < fileCount; ++k) {
+      std::string name = "f" + std::to_string(k) + ".txt";
+      FileText oldText = generate.oldFile();
+      FileText newText = generate.edited(oldText);
+      spill(dir / "old" / name, oldText.render());
+      spill(dir / "new" / name, newText.render());
+      names.push_back(name);
+      run("cd " + quoted(dir) + " && diff -u --label " + name + " --label " + name + " old/" + name + " new/" + name +
+          " > one.diff");
+      std::string one = slurp(dir / "one.diff");
+      if (one.empty()) continue;
+      if (indexForm) diff += "Index: " + name + "\n===================================================================\n";
+      diff += one;
+    }
+    if (diff.empty()) {
+      fs::remove_all(dir);
+      continue;
+    }
+    spill(dir / "in.diff", diff);
+
+    for (const OptionSet& options : optionSets) {
+      std::string arguments;
+      for (const std::string& a : options.arguments) arguments += " \"" + a + "\"";
+      ASSERT_EQ(run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(dir / "in.diff") + " > " +
+                    quoted(dir / "out.diff") + " 2>/dev/null"),
+                0);
+      fs::remove_all(dir / "work");
+      fs::create_directories(dir / "work");
+      bool crlf = false;
+      for (const std::string& name : names) {
+        std::string text = slurp(dir / "old" / name);
+        crlf = crlf || text.find('\r') != std::string::npos ||
+               slurp(dir / "new" / name).find('\r') != std::string::npos;
+        // Without markers no hunk can reach a last line that lacks its newline.
+        if (!options.keepsMarkers && !text.empty() && text.back() != '\n') text += '\n';
+        spill(dir / "work" / name, text);
+      }
+      std::string apply;
+      if (options.noContext && !crlf) {
+        apply = "patch -s -F0 -p0 --no-backup-if-mismatch -r /dev/null < ../out.diff";
+      } else {
+        // The output has LF line ends only, so CR LF files need an applier that takes the CR
+        // for the whitespace it is; GNU patch does not.
+        apply = "git apply --unidiff-zero -p0" + std::string(crlf ? " --ignore-whitespace" : "") + " ../out.diff";
+      }
+      bool applied = slurp(dir / "out.diff").empty() ||
+                     run("cd " + quoted(dir / "work") + " && " + apply + " > ../apply.log 2>&1") == 0;
+      bool equal = applied;
+      for (const std::string& name : names) {
+        std::string got = slurp(dir / "work" / name);
+        std::string want = slurp(dir / "new" / name);
+        equal = equal && (options.exact && !crlf ? got == want : normalized(got) == normalized(want));
+      }
+      if (!equal) {
+        ++failures;
+        ADD_FAILURE() << "seed " << seed << ", case " << number << ", options \"" << options.name
+                      << "\": " << (applied ? "wrong result" : "does not apply") << "; files kept in " << dir;
+        break;
+      }
+    }
+    if (failures == 0) fs::remove_all(dir);
+  }
+  if (failures == 0) fs::remove_all(root);
+}
+
+}  // namespace
