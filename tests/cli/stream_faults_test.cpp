@@ -1,0 +1,200 @@
+// The program against hostile streams and inputs: a slow non-blocking pipe, a reader that
+// goes away, a 100 MB line, 100,000 file sections, and address-space limits. Each run must
+// end in a correct output or the program's own report, never in a crash or a hang.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  bool exited = false;
+  int status = -1;  // the exit status, or the signal when it did not exit
+  double cpuSeconds = 0;
+};
+
+// Runs the program with the given descriptors as its standard input and output (standard
+// error goes to `errorPath`), under an address-space limit when `memoryLimit` is not 0, and
+// kills it when it outlasts its patience. Descriptors the test keeps must be close-on-exec,
+// or the program would hold its own pipes open.
+class ProgramRun {
+ public:
+  ProgramRun(int in, int out, const std::string& errorPath, rlim_t memoryLimit = 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in, 0);
+      dup2(out, 1);
+      int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      if (memoryLimit != 0) {
+        struct rlimit limit = {memoryLimit, memoryLimit};
+        setrlimit(RLIMIT_AS, &limit);
+      }
+      signal(SIGPIPE, SIG_DFL);
+      execl(DIFFSCRUB_BINARY, DIFFSCRUB_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  Outcome wait(std::chrono::seconds patience = std::chrono::seconds(60)) {
+    Outcome outcome;
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    struct rusage usage {};
+    while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        wait4(pid_, &status, 0, &usage);
+        ADD_FAILURE() << "the program did not end";
+        return outcome;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    outcome.exited = WIFEXITED(status);
+    outcome.status = outcome.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    outcome.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return outcome;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+class StreamFaultsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("diffscrub-faults-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  void spill(const char* name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  std::string slurp(const char* name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Runs the program from file to file.
+  Outcome runFiles(const char* input, const char* output, rlim_t memoryLimit = 0) const {
+    int in = open(path(input).c_str(), O_RDONLY);
+    int out = open(path(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ProgramRun run(in, out, path("stderr"), memoryLimit);
+    close(in);
+    close(out);
+    return run.wait();
+  }
+
+  fs::path dir_;
+};
+
+const std::string section =
+    "Index: a.c\n===================================================================\n"
+    "--- a.c\n+++ a.c\n@@ -1,4 +1,4 @@\n one\n-two\n+TWO\n three\n four\n";
+
+TEST_F(StreamFaultsTest, ASlowNonBlockingPipeIsReadCompletelyWithoutSpinning) {
+  std::string input;
+  for (int k = 0; k < 200; ++k) input += section;
+  spill("input", input);
+  ASSERT_EQ(runFiles("input", "expected").status, 0);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC), 0);
+  int out = open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ProgramRun run(pipeEnds[0], out, path("stderr"));
+  close(pipeEnds[0]);
+  close(out);
+  const size_t pieces = 20;
+  for (size_t k = 0; k < pieces; ++k) {
+    std::string_view piece = std::string_view(input).substr(k * input.size() / pieces,
+                                                            input.size() / pieces + pieces);
+    if (k + 1 < pieces) piece = piece.substr(0, input.size() / pieces);
+    ASSERT_EQ(write(pipeEnds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  close(pipeEnds[1]);
+  Outcome outcome = run.wait();
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(slurp("output") == slurp("expected"));
+  // Feeding took half a second; a reader that spins on the empty pipe would burn all of it.
+  EXPECT_LT(outcome.cpuSeconds, 0.2);
+}
+
+TEST_F(StreamFaultsTest, AReaderThatGoesAwayEndsTheRunThroughTheBrokenPipe) {
+  std::string input;
+  for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
+  spill("input", input);
+  int in = open(path("input").c_str(), O_RDONLY);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ProgramRun run(in, pipeEnds[1], path("stderr"));
+  close(in);
+  close(pipeEnds[1]);
+  char c = 0;
+  while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+  }
+  close(pipeEnds[0]);  // like `| head -1`
+  Outcome outcome = run.wait(std::chrono::seconds(30));
+  EXPECT_FALSE(outcome.exited);
+  EXPECT_EQ(outcome.status, SIGPIPE);
+}
+
+#ifndef DIFFSCRUB_SANITIZED  // the sanitizers' shadow memory does not fit in a small address space
+
+TEST_F(StreamFaultsTest, AHundredMegabyteLineIsReadAndWrittenWhole) {
+  const std::string longLine(100u << 20, 'x');
+  spill("input", "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
+  Outcome outcome = runFiles("input", "output", rlim_t{2} << 30);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(slurp("output") == "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
+}
+
+TEST_F(StreamFaultsTest, RunningOutOfMemoryEndsInTheReport) {
+  spill("input", "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + std::string(100u << 20, 'x') + "\n+y\n");
+  Outcome outcome = runFiles("input", "output", rlim_t{160} << 20);
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 217);
+  EXPECT_EQ(slurp("output"),
+            "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n");
+}
+
+TEST_F(StreamFaultsTest, AHundredThousandFileSectionsUnderAMemoryLimit) {
+  std::string input, expected, progress;
+  for (int k = 0; k < 100000; ++k) {
+    std::string name = std::to_string(k);
+    input += "Index: f" + name + "\n=\n--- f" + name + "\n+++ f" + name + "\n@@ -1 +1 @@\n-a\n+b\n";
+    expected += "Index: f" + name + "\n===================================================================\n--- f" +
+                name + "\n+++ f" + name + "\n@@ -1,1 +1,1 @@\n-a\n+b\n";
+    progress += "Read diff for f" + name + "\n";
+  }
+  spill("input", input);
+  Outcome outcome = runFiles("input", "output", rlim_t{1} << 30);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(slurp("output") == expected);
+  EXPECT_TRUE(slurp("stderr") == progress);
+}
+
+#endif
+
+}  // namespace
