@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build with `cmake --install` and as a Debian package into scratch roots, and
+# uses what they hold as a person would: the program, the manual page, Tab completion.
+#
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Checks one installed tree under $1 (its prefix).
+check_tree() {
+  local prefix=$1 what=$2
+  for file in bin/diffscrub share/man/man1/diffscrub.1 share/bash-completion/completions/diffscrub; do
+    [ -f "$prefix/$file" ] || fail "$what: $file missing"
+  done
+  "$prefix/bin/diffscrub" < "$source/examples/reindented.diff" > "$work/out" 2>/dev/null ||
+    fail "$what: the installed program failed"
+  grep -q '^-    depth++;$' "$work/out" || fail "$what: unexpected output"
+  # The manual page renders without warnings and is found by man.
+  warnings=$(groff -man -ww -z "$prefix/share/man/man1/diffscrub.1" 2>&1)
+  [ -z "$warnings" ] || fail "$what: manual page warnings: $warnings"
+  MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man diffscrub 2>/dev/null | grep -q 'EXIT STATUS' ||
+    fail "$what: man diffscrub does not show the page"
+  # Tab after "diffscrub --ena" offers the enable- form of every flag.
+  completions=$(bash -c 'source "$1"; COMP_WORDS=(diffscrub --ena); COMP_CWORD=1; _diffscrub; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$prefix/share/bash-completion/completions/diffscrub" | wc -l)
+  [ "$completions" -eq 8 ] || fail "$what: $completions completions for --ena"
+}
+
+echo "== cmake --install"
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+check_tree "$work/prefix" "cmake --install"
+
+echo "== Debian package"
+(cd "$work" && cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" > cpack.log 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/package/*.deb 2>/dev/null | head -n 1)
+if [ -n "$deb" ]; then
+  dpkg-deb -f "$deb" Package | grep -qx diffscrub || fail "package name"
+  dpkg-deb -x "$deb" "$work/root"
+  check_tree "$work/root/usr" "package"
+else
+  fail "no package built"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failed" >&2; exit 1; }
+echo "install cases passed"
