@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diffreader/line_text.h"
+
 namespace diffscrub {
 
 // The kind of one chunk line. A line is on the old side exactly when its ordinal is below 2.
@@ -16,17 +18,13 @@ enum TLineType : int32_t {
   ltMissingNewLine = 3,  // the marker: the line before it has no newline at the end of its file
 };
 
-// A line's text. It takes its memory from the default memory resource in force when it is
-// made: the driver sets that to one arena for the whole run, so that millions of lines cost
-// no allocation and no release each. Copies made elsewhere use ordinary heap memory.
-using TLineText = std::pmr::string;
-
 // One line of a chunk body, without its prefix and terminator.
 struct TDiffLine {
-  TLineText text;
+  [[no_unique_address]] TLineText text;  // the kind below fits in its tail padding
   TLineType lineType = ltBoth;
   bool operator==(const TDiffLine&) const = default;
 };
+static_assert(sizeof(TDiffLine) == 24, "one line of a diff should stay small");
 
 // A chunk's lines; like the texts, they take their memory from the default memory resource.
 using TDiffLines = std::pmr::vector<TDiffLine>;

@@ -1,0 +1,69 @@
+#include "diffreader/line_text.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace diffscrub {
+namespace {
+
+// A heap resource that counts what it hands out and takes back.
+class CountingResource : public std::pmr::memory_resource {
+ public:
+  int live = 0;
+
+ private:
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    ++live;
+    return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+  }
+  void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+    --live;
+    std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+  }
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST(TLineTextTest, IsAValueWithItsOwnBytes) {
+  CountingResource counting;
+  std::pmr::memory_resource* previous = std::pmr::set_default_resource(&counting);
+  {
+    std::string source = "  some text\t";
+    TLineText text(source);
+    source[2] = 'S';
+    EXPECT_EQ(text, "  some text\t");
+    EXPECT_EQ(text.size(), 12u);
+
+    TLineText copy = text;
+    EXPECT_EQ(copy, text);
+    EXPECT_NE(copy.data(), text.data());
+    TLineText moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());  // NOLINT: the moved-from text is empty
+    EXPECT_EQ(moved, text);
+    EXPECT_EQ(counting.live, 2);
+
+    TLineText& same = moved;
+    moved = same;  // assigning a text to itself keeps it
+    EXPECT_EQ(moved, "  some text\t");
+    moved = TLineText("other");
+    EXPECT_EQ(moved, "other");
+    text = moved;
+    EXPECT_EQ(text, "other");
+    EXPECT_EQ(counting.live, 2);
+
+    TLineText none("");
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none, std::string_view());
+    EXPECT_EQ(counting.live, 2);  // an empty text takes no memory
+
+    std::vector<TLineText> many(1000, TLineText("x"));
+    many.erase(many.begin(), many.begin() + 500);
+    EXPECT_EQ(counting.live, 502);
+    EXPECT_TRUE(TLineText(std::string("a\0b", 3)) == std::string_view("a\0b", 3));
+  }
+  EXPECT_EQ(counting.live, 0);
+  std::pmr::set_default_resource(previous);
+}
+
+}  // namespace
+}  // namespace diffscrub
