@@ -47,7 +47,12 @@ void readChunkBody(TextInput& input, TChunk& result) {
   // of exactly their number: context counts on both sides, so the announced room can be
   // twice what the body needs.
   static thread_local std::vector<TDiffLine> body;
-  body.clear();
+  // Emptied on every way out: lines left behind by a failure would hold memory of a run
+  // that is over.
+  struct EmptyOnExit {
+    std::vector<TDiffLine>& lines;
+    ~EmptyOnExit() { lines.clear(); }
+  } emptyOnExit{body};
   body.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
@@ -78,7 +83,6 @@ void readChunkBody(TextInput& input, TChunk& result) {
     body.push_back({TLineText(line.substr(1)), type});
   }
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
-  body.clear();
 }
 
 }  // namespace

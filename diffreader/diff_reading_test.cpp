@@ -7,6 +7,7 @@
 #include "conversions/number_text.h"
 #include "diffreader/diff_dump.h"
 #include "runtime/expect_failure.h"
+#include "runtime/run_arena.h"
 
 namespace diffscrub {
 namespace {
@@ -181,6 +182,15 @@ TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
   EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@ x\n", {gfVerboseOutputChunks}, &progress),
                EParseException);
   EXPECT_EQ(progress, "  Read chunk: -1,1  +1,1\n");
+}
+
+TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
+  auto arena = std::make_unique<RunArena>();
+  EXPECT_THROW(readText("--- a\n+++ b\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"), EParseException);
+  arena.reset();
+  // Nothing kept from the failed read may reach the arena now; the sanitizers see it if so.
+  EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n")),
+            "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n");
 }
 
 TEST(ReadChunkTest, ConvenienceFormsReadTheirFirstLine) {
