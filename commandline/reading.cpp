@@ -43,11 +43,15 @@ TStringArray TCommandLineReader::readPositionalStrings() const { return position
 
 TStringArray TCommandLineReader::readPositionalFiles() const { return positionalArguments; }
 
-TLongintArray TCommandLineReader::readPositionalInts() const {
-  TLongintArray values;
-  for (const std::string& argument : positionalArguments) {
+namespace {
+
+// The positional arguments that `convert` accepts, converted; the others are left out.
+template <typename List, typename Convert>
+List convertedArguments(const TStringArray& arguments, Convert convert) {
+  List values;
+  for (const std::string& argument : arguments) {
     try {
-      values.push_back(textToInteger(argument));
+      values.push_back(convert(argument));
     } catch (const EConvertError&) {
       // not a number: left out
     }
@@ -55,16 +59,14 @@ TLongintArray TCommandLineReader::readPositionalInts() const {
   return values;
 }
 
+}  // namespace
+
+TLongintArray TCommandLineReader::readPositionalInts() const {
+  return convertedArguments<TLongintArray>(positionalArguments, textToInteger);
+}
+
 TFloatArray TCommandLineReader::readPositionalFloats() const {
-  TFloatArray values;
-  for (const std::string& argument : positionalArguments) {
-    try {
-      values.push_back(textToFloat(argument));
-    } catch (const EConvertError&) {
-      // not a number: left out
-    }
-  }
-  return values;
+  return convertedArguments<TFloatArray>(positionalArguments, textToFloat);
 }
 
 TBooleanArray TCommandLineReader::readPositionalFlags() const {
