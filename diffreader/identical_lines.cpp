@@ -1,6 +1,6 @@
 // Identical-line stripping.
 //
-// The pass is defined as edits of the line sequence at a scan position i and a partner
+// The pass is simplest to state as edits of the line sequence at a scan position i and a partner
 // position j: turning a removed line into an unchanged one, deleting the added partner,
 // turning an unchanged partner into a removed line, moving an added line up in front of a
 // removed run. Done literally on a vector each deletion and move shifts everything behind

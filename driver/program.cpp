@@ -1,6 +1,5 @@
 #include "driver/program.h"
 
-
 #include "commandline/command_line_reader.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
