@@ -8,9 +8,11 @@
 //
 // Nothing before i is ever touched again, the lines from i to j - 1 are always the removed
 // run, and everything from j on is the untouched rest of the input except for its first
-// line. So the pass builds the result in one sweep: lines before i are moved to `out` as
-// they are settled, the run is a queue of positions into the input (lines join it at the
-// back, from j, and leave it at the front, at i), and the rest is read through a cursor.
+// line. So the pass builds the result in one sweep: the positions of the lines before i are
+// recorded in `order_` as they are settled, the run is a queue of positions into the input
+// (lines join it at the back, from j, and leave it at the front, at i), and the rest is read
+// through a cursor. Kinds change in place. Only when a line was deleted or moved does the
+// order differ from the input's, and only then are the lines rearranged, once, at the end.
 // Every edit changes the counters exactly as the step-by-step edit would.
 
 #include "diffreader/diff_filtering.h"
@@ -28,19 +30,15 @@ class IdenticalLineStripper {
         first_(firstRemoved), next_(firstRemoved) {}
 
   void run() {
-    out_.clear();
+    order_.clear();
     run_.clear();
-    out_.reserve(count_ - first_);
     while (scanRun()) {
       if (!pairRun()) break;
       if (swapDifferingPair()) continue;
       settleRun();  // the rest of the run stays removed; the scan goes on at j
     }
     settleRun();
-    // The result is never longer than the input: it goes back into the chunk's own array.
-    std::move(out_.begin(), out_.end(), lines_.begin() + static_cast<ptrdiff_t>(first_));
-    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(first_ + out_.size()), lines_.end());
-    out_.clear();
+    if (rearranged_) rearrange();
   }
 
  private:
@@ -48,7 +46,7 @@ class IdenticalLineStripper {
   // j. False when the scan or the run has reached the end of the chunk.
   bool scanRun() {
     if (runEmpty()) {
-      while (next_ < count_ && lines_[next_].lineType != ltOld) out_.push_back(std::move(lines_[next_++]));
+      while (next_ < count_ && lines_[next_].lineType != ltOld) order_.push_back(next_++);
     }
     while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
     return next_ < count_;
@@ -59,16 +57,15 @@ class IdenticalLineStripper {
   bool pairRun() {
     while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
            linesEqual(front().text, lines_[next_].text, ignore_)) {
-      TDiffLine& removed = front();
-      ++runFront_;
-      removed.lineType = ltBoth;  // removed -> unchanged: one more new-side line
+      front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
       chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
-      out_.push_back(std::move(removed));
+      order_.push_back(run_[runFront_++]);
       TDiffLine& partner = lines_[next_];
       // An added partner is deleted; an unchanged one turns removed and joins the run.
       chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
       if (partner.lineType == ltNew) {
         ++next_;
+        rearranged_ = true;
       } else {
         partner.lineType = ltOld;
         while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
@@ -87,17 +84,27 @@ class IdenticalLineStripper {
         followedByMarker(j + 1) || !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
-    out_.push_back(std::move(front()));
-    ++runFront_;
-    out_.push_back(std::move(lines_[j]));
-    ++next_;
+    order_.push_back(run_[runFront_++]);
+    order_.push_back(next_++);
+    rearranged_ = true;
     return true;
   }
 
   void settleRun() {
-    for (size_t k = runFront_; k < run_.size(); ++k) out_.push_back(std::move(lines_[run_[k]]));
+    order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
     run_.clear();
     runFront_ = 0;
+  }
+
+  // Puts the settled lines in their order behind the untouched ones; the result is never
+  // longer than the input, so it fits in the chunk's own array.
+  void rearrange() {
+    settled_.clear();
+    settled_.reserve(order_.size());
+    for (size_t position : order_) settled_.push_back(std::move(lines_[position]));
+    std::move(settled_.begin(), settled_.end(), lines_.begin() + static_cast<ptrdiff_t>(first_));
+    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(first_ + settled_.size()), lines_.end());
+    settled_.clear();
   }
 
   static bool isPartnerKind(TLineType type) { return type == ltNew || type == ltBoth; }
@@ -116,15 +123,18 @@ class IdenticalLineStripper {
   const size_t count_;
   const TWhiteSpaceIgnore ignore_;
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
-  static thread_local std::vector<TDiffLine> out_;  // the settled lines, before i
-  static thread_local std::vector<size_t> run_;     // positions in lines_ of the removed run
-  size_t runFront_ = 0;                             // the run's front, at i
-  const size_t first_;                              // lines before it stay where they are
-  size_t next_;                                     // position in lines_ of the line at j
+  static thread_local std::vector<size_t> order_;    // positions of the settled lines, before i
+  static thread_local std::vector<size_t> run_;      // positions of the removed run
+  static thread_local std::vector<TDiffLine> settled_;  // the settled lines while rearranging
+  size_t runFront_ = 0;                              // the run's front, at i
+  const size_t first_;                               // lines before it stay where they are
+  size_t next_;                                      // position in lines_ of the line at j
+  bool rearranged_ = false;                          // a line was deleted or moved
 };
 
-thread_local std::vector<TDiffLine> IdenticalLineStripper::out_;
+thread_local std::vector<size_t> IdenticalLineStripper::order_;
 thread_local std::vector<size_t> IdenticalLineStripper::run_;
+thread_local std::vector<TDiffLine> IdenticalLineStripper::settled_;
 
 }  // namespace
 
