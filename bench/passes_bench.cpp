@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "diffreader/diff_filtering.h"
+#include "runtime/run_arena.h"
 
 namespace diffscrub {
 namespace {
@@ -16,15 +17,26 @@ TChunk reindentedChunk(int32_t lines) {
   return chunk;
 }
 
-void BM_StripIdenticalLinesReindented(benchmark::State& state) {
-  const TChunk input = reindentedChunk(static_cast<int32_t>(state.range(0)));
+// Times `pass` on a copy of `input` made in a run's arena, as the program's lines are.
+template <typename Pass>
+void timeOnCopies(benchmark::State& state, const TChunk& input, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
-    TChunk chunk = input;
+    {
+      RunArena arena;
+      TChunk chunk = input;
+      state.ResumeTiming();
+      pass(chunk);
+      benchmark::DoNotOptimize(chunk.lines.data());
+      state.PauseTiming();
+    }
     state.ResumeTiming();
-    stripIdenticalLines(chunk, {wsStart, wsEnd});
-    benchmark::DoNotOptimize(chunk.lines.data());
   }
+}
+
+void BM_StripIdenticalLinesReindented(benchmark::State& state) {
+  const TChunk input = reindentedChunk(static_cast<int32_t>(state.range(0)));
+  timeOnCopies(state, input, [](TChunk& chunk) { stripIdenticalLines(chunk, {wsStart, wsEnd}); });
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_StripIdenticalLinesReindented)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -34,13 +46,7 @@ void BM_LimitUnchangedLinesLongContext(benchmark::State& state) {
   for (int64_t k = 0; k < state.range(0); ++k) input.lines.push_back({"context", ltBoth});
   input.lines.push_back({"change", ltNew});
   for (int64_t k = 0; k < state.range(0); ++k) input.lines.push_back({"context", ltBoth});
-  for (auto _ : state) {
-    state.PauseTiming();
-    TChunk chunk = input;
-    state.ResumeTiming();
-    limitUnchangedLines(chunk, 3);
-    benchmark::DoNotOptimize(chunk.lines.data());
-  }
+  timeOnCopies(state, input, [](TChunk& chunk) { limitUnchangedLines(chunk, 3); });
 }
 BENCHMARK(BM_LimitUnchangedLinesLongContext)->Arg(200000)->Unit(benchmark::kMillisecond);
 
@@ -50,13 +56,7 @@ void BM_StripFileEndingManyMarkers(benchmark::State& state) {
     input.lines.push_back({"x", ltOld});
     input.lines.push_back({"", ltMissingNewLine});
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    TChunk chunk = input;
-    state.ResumeTiming();
-    stripFileEnding(chunk);
-    benchmark::DoNotOptimize(chunk.lines.data());
-  }
+  timeOnCopies(state, input, [](TChunk& chunk) { stripFileEnding(chunk); });
 }
 BENCHMARK(BM_StripFileEndingManyMarkers)->Arg(200000)->Unit(benchmark::kMillisecond);
 
