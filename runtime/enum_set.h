@@ -15,9 +15,7 @@ class EnumSet {
   }
 
   constexpr bool contains(Member m) const { return (bits_ & bit(m)) != 0; }
-  constexpr bool empty() const { return bits_ == 0; }
   constexpr void insert(Member m) { bits_ |= bit(m); }
-  constexpr void erase(Member m) { bits_ &= ~bit(m); }
   constexpr bool operator==(const EnumSet&) const = default;
 
  private:
