@@ -14,12 +14,16 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Checks one installed tree under $1 (its prefix).
 check_tree() {
   local prefix=$1 what=$2
-  for file in bin/diffscrub share/man/man1/diffscrub.1 share/bash-completion/completions/diffscrub; do
+  for file in bin/diffscrub bin/diffscrub-to-index-diff share/man/man1/diffscrub.1 \
+      share/bash-completion/completions/diffscrub; do
     [ -f "$prefix/$file" ] || fail "$what: $file missing"
   done
   "$prefix/bin/diffscrub" < "$source/examples/reindented.diff" > "$work/out" 2>/dev/null ||
     fail "$what: the installed program failed"
   grep -q '^-    depth++;$' "$work/out" || fail "$what: unexpected output"
+  printf 'diff --git a/f b/f\nindex 1..2 100644\n--- a/f\n+++ b/f\n@@ -1 +1 @@ f()\n-x\n+y\n' |
+    "$prefix/bin/diffscrub-to-index-diff" | "$prefix/bin/diffscrub" 2>/dev/null | grep -qx '+y' ||
+    fail "$what: the installed converter does not feed the program"
   # The manual page renders without warnings and is found by man.
   warnings=$(groff -man -ww -z "$prefix/share/man/man1/diffscrub.1" 2>&1)
   [ -z "$warnings" ] || fail "$what: manual page warnings: $warnings"
