@@ -121,7 +121,6 @@ class DiffGenerator {
     line("--- big.c");
     line("+++ big.c");
     line("@@ -1," + std::to_string(lines) + " +1," + std::to_string(lines) + " @@");
-    std::string texts;
     Random again = random_;
     for (size_t k = 0; k < lines; ++k) line("-    " + codeLine());
     random_ = again;

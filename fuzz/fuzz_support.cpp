@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include "diffreader/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "runtime/exception.h"
@@ -41,15 +42,7 @@ std::string writeModel(const TMultipleDiffFiles& files) {
 bool countsAgree(const TMultipleDiffFiles& files) {
   for (const TDiffFileEntry& entry : files) {
     for (const TChunk& chunk : entry.diff.chunks) {
-      uint32_t oldSide = 0;
-      uint32_t newSide = 0;
-      for (const TDiffLine& line : chunk.lines) {
-        oldSide += isOldSide(line.lineType);
-        newSide += isNewSide(line.lineType);
-      }
-      if (static_cast<uint32_t>(chunk.oldCount) != oldSide || static_cast<uint32_t>(chunk.newCount) != newSide) {
-        return false;
-      }
+      if (counterDisagreement(chunk) != std::make_pair(0, 0)) return false;
     }
   }
   return true;
