@@ -29,8 +29,7 @@ class NullSink : public ByteSink {
 };
 
 TMultipleDiffFiles readText(const std::string& text) {
-  MemorySource source(text);
-  TextInput input(source);
+  TextInput input(text);  // as the program reads a regular file: the texts stay in place
   NullSink nullSink;
   TextOutput progress(nullSink, 256, false);
   TMultipleDiffFiles files;

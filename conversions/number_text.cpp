@@ -61,6 +61,17 @@ bool isFloatText(std::string_view t) {
 }  // namespace
 
 int32_t textToInteger(std::string_view text) {
+  // Nearly every number of a diff is a few plain decimal digits, which cannot overflow.
+  if (!text.empty() && text.size() <= 9) {
+    uint32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (i == text.size()) return static_cast<int32_t>(value);
+  }
   if (text.size() > maximumNumberLength) rejectInteger(text);
   std::string_view t = beforeNul(text);
   size_t i = 0;

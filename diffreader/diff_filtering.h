@@ -25,7 +25,22 @@ void setLineType(TChunk& chunk, size_t index, TLineType type);
 void deleteLine(TChunk& chunk, size_t index);
 
 // Whether two texts are equal once the whitespace that `ignore` names is taken off both.
-bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore);
+// Inline, because identical-line stripping asks this for most changed lines of a diff.
+inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
+  auto isWhiteSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  auto trimmed = [&](std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (ignore.contains(wsStart)) {
+      while (begin != end && isWhiteSpace(*begin)) ++begin;
+    }
+    if (ignore.contains(wsEnd)) {
+      while (end != begin && isWhiteSpace(end[-1])) --end;
+    }
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+  };
+  return trimmed(a) == trimmed(b);
+}
 
 // Turns removed lines whose partner, the line right after their run, has an equal text back
 // into unchanged lines; positional pairing with the swap and exchange rules.

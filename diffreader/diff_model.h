@@ -24,7 +24,7 @@ struct TDiffLine {
   TLineType lineType = ltBoth;
   bool operator==(const TDiffLine&) const = default;
 };
-static_assert(sizeof(TDiffLine) == 24, "one line of a diff should stay small");
+static_assert(sizeof(TDiffLine) == 16, "one line of a diff should stay small");
 
 // A chunk's lines; like the texts, they take their memory from the default memory resource.
 using TDiffLines = std::pmr::vector<TDiffLine>;

@@ -54,6 +54,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
+  const bool keep = input.linesStay();
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < result.oldCount || newSeen < result.newCount) {
@@ -80,7 +81,9 @@ void readChunkBody(TextInput& input, TChunk& result) {
         body.push_back({TLineText(), ltMissingNewLine});
         continue;
     }
-    body.push_back({TLineText(line.substr(1)), type});
+    // An input whose lines stay for the run lends the model its bytes.
+    std::string_view text = line.substr(1);
+    body.push_back({keep ? TLineText::borrowing(text) : TLineText(text), type});
   }
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
 }

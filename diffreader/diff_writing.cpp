@@ -45,8 +45,7 @@ void writeChunk(TextOutput& out, const TChunk& chunk) {
     if (line.lineType == ltMissingNewLine) {
       out.writeLine(missingNewLineMarker);
     } else {
-      out.write(prefixes[line.lineType]);
-      out.writeLine(line.text);
+      out.writeLine(prefixes[line.lineType], line.text);
     }
   }
 }

@@ -12,7 +12,9 @@
 // recorded in `order_` as they are settled, the run is a queue of positions into the input
 // (lines join it at the back, from j, and leave it at the front, at i), and the rest is read
 // through a cursor. Kinds change in place. Only when a line was deleted or moved does the
-// order differ from the input's, and only then are the lines rearranged, once, at the end.
+// order differ from the input's, and only then are the lines rearranged, once, at the end;
+// until then the settled lines are the input's from the first removed one on, and only their
+// number is kept.
 // Every edit changes the counters exactly as the step-by-step edit would.
 
 #include "diffreader/diff_filtering.h"
@@ -32,6 +34,7 @@ class IdenticalLineStripper {
   void run() {
     order_.clear();
     run_.clear();
+    settledInPlace_ = 0;
     while (scanRun()) {
       if (!pairRun()) break;
       if (swapDifferingPair()) continue;
@@ -46,7 +49,9 @@ class IdenticalLineStripper {
   // j. False when the scan or the run has reached the end of the chunk.
   bool scanRun() {
     if (runEmpty()) {
-      while (next_ < count_ && lines_[next_].lineType != ltOld) order_.push_back(next_++);
+      size_t from = next_;
+      while (next_ < count_ && lines_[next_].lineType != ltOld) ++next_;
+      settleRange(from, next_);
     }
     while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
     return next_ < count_;
@@ -59,13 +64,13 @@ class IdenticalLineStripper {
            linesEqual(front().text, lines_[next_].text, ignore_)) {
       front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
       chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
-      order_.push_back(run_[runFront_++]);
+      settle(run_[runFront_++]);
       TDiffLine& partner = lines_[next_];
       // An added partner is deleted; an unchanged one turns removed and joins the run.
       chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
       if (partner.lineType == ltNew) {
+        markRearranged();
         ++next_;
-        rearranged_ = true;
       } else {
         partner.lineType = ltOld;
         while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
@@ -84,16 +89,42 @@ class IdenticalLineStripper {
         followedByMarker(j + 1) || !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
-    order_.push_back(run_[runFront_++]);
-    order_.push_back(next_++);
-    rearranged_ = true;
+    settle(run_[runFront_++]);
+    markRearranged();
+    settle(next_++);
     return true;
   }
 
   void settleRun() {
-    order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
+    if (rearranged_) {
+      order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
+    } else {
+      settledInPlace_ += run_.size() - runFront_;
+    }
     run_.clear();
     runFront_ = 0;
+  }
+
+  void settle(size_t position) {
+    if (rearranged_) {
+      order_.push_back(position);
+    } else {
+      ++settledInPlace_;
+    }
+  }
+  void settleRange(size_t from, size_t to) {
+    if (rearranged_) {
+      for (size_t position = from; position < to; ++position) order_.push_back(position);
+    } else {
+      settledInPlace_ += to - from;
+    }
+  }
+
+  // From the first deletion or move on, the settled positions are recorded one by one.
+  void markRearranged() {
+    if (rearranged_) return;
+    rearranged_ = true;
+    for (size_t k = 0; k < settledInPlace_; ++k) order_.push_back(first_ + k);
   }
 
   // Puts the settled lines in their order behind the untouched ones; the result is never
@@ -129,6 +160,7 @@ class IdenticalLineStripper {
   size_t runFront_ = 0;                              // the run's front, at i
   const size_t first_;                               // lines before it stay where they are
   size_t next_;                                      // position in lines_ of the line at j
+  size_t settledInPlace_ = 0;                        // settled lines before the first edit
   bool rearranged_ = false;                          // a line was deleted or moved
 };
 

@@ -5,18 +5,6 @@ namespace diffscrub {
 
 namespace {
 
-bool isWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view withoutIgnoredWhiteSpace(std::string_view text, TWhiteSpaceIgnore ignore) {
-  if (ignore.contains(wsStart)) {
-    while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
-  }
-  if (ignore.contains(wsEnd)) {
-    while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
-  }
-  return text;
-}
-
 // Adds `step` to the counters of the sides that lines of `type` are on.
 void countSides(TChunk& chunk, TLineType type, int32_t step) {
   if (isOldSide(type)) chunk.oldCount = wrappingAdd(chunk.oldCount, step);
@@ -35,10 +23,6 @@ void setLineType(TChunk& chunk, size_t index, TLineType type) {
 void deleteLine(TChunk& chunk, size_t index) {
   countSides(chunk, chunk.lines[index].lineType, -1);
   chunk.lines.erase(chunk.lines.begin() + static_cast<ptrdiff_t>(index));
-}
-
-bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
-  return withoutIgnoredWhiteSpace(a, ignore) == withoutIgnoredWhiteSpace(b, ignore);
 }
 
 }  // namespace diffscrub

@@ -10,19 +10,37 @@
 
 namespace diffscrub {
 
-// The text of one chunk line: a byte string that owns its bytes, copied and compared by
-// value like std::string. It is smaller than one, because a diff holds millions of them: no
-// room for short texts inside, no terminating NUL, no spare capacity, a 32-bit size (longer
-// texts keep theirs in front of their bytes), and tail padding that the line's kind can use.
-// Its bytes come from the default memory resource in force when it is made, which the
-// driver sets to one arena for the whole run, so that making and dropping a line costs next
-// to nothing.
+// The text of one chunk line: a byte string compared and copied by value like std::string,
+// but two words instead of four, because a diff holds millions of them. It has no room for
+// short texts inside, no terminating NUL and no spare capacity, and the line's kind fits in
+// its tail padding.
+//
+// A text either owns its bytes or borrows them. Owned bytes come from the default memory
+// resource in force when the text is made, with a small header in front that remembers the
+// resource and, for texts of 2 GiB and more, the size. A borrowed text points into memory
+// that the one who made it guarantees to outlive it: the reader borrows from an input that
+// stays in memory for the whole run, so that reading a line copies nothing. Copying any text
+// gives an owned copy, so a copy never depends on where the original's bytes are.
 class TLineText {
  public:
   TLineText() noexcept = default;
   TLineText(std::string_view text) { assign(text); }  // NOLINT: converts like std::string
   TLineText(const char* text) : TLineText(std::string_view(text)) {}
   TLineText(const std::string& text) : TLineText(std::string_view(text)) {}
+
+  // A text whose bytes stay where they are; they must outlive the text and every text it is
+  // moved into. A text too long for the short size field is copied instead.
+  static TLineText borrowing(std::string_view text) {
+    TLineText result;
+    if (text.empty()) return result;
+    if (text.size() >= longSize) {
+      result.assign(text);
+    } else {
+      result.data_ = text.data();
+      result.size_ = static_cast<uint32_t>(text.size());
+    }
+    return result;
+  }
 
   TLineText(const TLineText& other) { assign(other.view()); }
   TLineText(TLineText&& other) noexcept { steal(other); }
@@ -47,52 +65,49 @@ class TLineText {
   operator std::string_view() const noexcept { return view(); }  // NOLINT: reads like a string
   const char* data() const noexcept { return data_; }
   size_t size() const noexcept {
-    if (size_ != longSize) return size_;
-    uint64_t stored;
-    std::memcpy(&stored, data_ - sizeof stored, sizeof stored);
-    return static_cast<size_t>(stored);
+    uint32_t size = size_ & sizeMask;
+    return size != longSize ? size : static_cast<size_t>(header()->size);
   }
-  bool empty() const noexcept { return size_ == 0; }
+  bool empty() const noexcept { return (size_ & sizeMask) == 0; }
+  bool borrowed() const noexcept { return data_ != nullptr && (size_ & ownedFlag) == 0; }
 
   friend bool operator==(const TLineText& a, const TLineText& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const TLineText& a, std::string_view b) noexcept { return a.view() == b; }
   friend bool operator==(const TLineText& a, const char* b) noexcept { return a.view() == b; }
 
  private:
-  static constexpr uint32_t longSize = UINT32_MAX;  // the size is stored before the bytes
+  struct Header {
+    std::pmr::memory_resource* resource;
+    uint64_t size;  // only read for long texts
+  };
+  static constexpr uint32_t ownedFlag = UINT32_C(1) << 31;
+  static constexpr uint32_t sizeMask = ownedFlag - 1;
+  static constexpr uint32_t longSize = sizeMask;  // the size is in the header
+
+  const Header* header() const noexcept { return reinterpret_cast<const Header*>(data_) - 1; }
 
   void assign(std::string_view text) {
     if (text.empty()) return;
-    resource_ = std::pmr::get_default_resource();
-    if (text.size() < longSize) {
-      data_ = static_cast<char*>(resource_->allocate(text.size(), 1));
-      size_ = static_cast<uint32_t>(text.size());
-    } else {
-      uint64_t stored = text.size();
-      char* block = static_cast<char*>(resource_->allocate(text.size() + sizeof stored, alignof(uint64_t)));
-      std::memcpy(block, &stored, sizeof stored);
-      data_ = block + sizeof stored;
-      size_ = longSize;
-    }
-    std::memcpy(data_, text.data(), text.size());
+    std::pmr::memory_resource* resource = std::pmr::get_default_resource();
+    auto* header = static_cast<Header*>(resource->allocate(sizeof(Header) + text.size(), alignof(Header)));
+    *header = {resource, text.size()};
+    char* bytes = reinterpret_cast<char*>(header + 1);
+    std::memcpy(bytes, text.data(), text.size());
+    data_ = bytes;
+    size_ = ownedFlag | static_cast<uint32_t>(text.size() < longSize ? text.size() : longSize);
   }
   void release() noexcept {
-    if (!data_) return;
-    if (size_ != longSize) {
-      resource_->deallocate(data_, size_, 1);
-    } else {
-      resource_->deallocate(data_ - sizeof(uint64_t), size() + sizeof(uint64_t), alignof(uint64_t));
-    }
+    if (data_ == nullptr || (size_ & ownedFlag) == 0) return;
+    const Header* owned = header();
+    owned->resource->deallocate(const_cast<Header*>(owned), sizeof(Header) + size(), alignof(Header));
   }
   void steal(TLineText& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    resource_ = std::exchange(other.resource_, nullptr);
   }
 
-  char* data_ = nullptr;
-  std::pmr::memory_resource* resource_ = nullptr;
-  uint32_t size_ = 0;
+  const char* data_ = nullptr;
+  uint32_t size_ = 0;  // the owned flag and the size, or longSize
 };
 
 }  // namespace diffscrub

@@ -65,5 +65,34 @@ TEST(TLineTextTest, IsAValueWithItsOwnBytes) {
   std::pmr::set_default_resource(previous);
 }
 
+TEST(TLineTextTest, BorrowedTextsUseTheirSourceAndCopyIntoOwnedOnes) {
+  CountingResource counting;
+  std::pmr::memory_resource* previous = std::pmr::set_default_resource(&counting);
+  {
+    const std::string source = "-\tkept in place";
+    TLineText borrowed = TLineText::borrowing(std::string_view(source).substr(1));
+    EXPECT_TRUE(borrowed.borrowed());
+    EXPECT_EQ(borrowed.data(), source.data() + 1);
+    EXPECT_EQ(borrowed, "\tkept in place");
+    EXPECT_EQ(counting.live, 0);
+
+    TLineText moved = std::move(borrowed);
+    EXPECT_TRUE(moved.borrowed());
+    EXPECT_EQ(moved.data(), source.data() + 1);
+
+    TLineText copy = moved;
+    EXPECT_FALSE(copy.borrowed());
+    EXPECT_NE(copy.data(), moved.data());
+    EXPECT_EQ(copy, moved);
+    EXPECT_EQ(counting.live, 1);
+
+    copy = TLineText::borrowing(source);  // the owned bytes go back
+    EXPECT_EQ(counting.live, 0);
+    EXPECT_FALSE(TLineText::borrowing("").borrowed());
+  }
+  EXPECT_EQ(counting.live, 0);
+  std::pmr::set_default_resource(previous);
+}
+
 }  // namespace
 }  // namespace diffscrub

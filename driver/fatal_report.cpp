@@ -1,7 +1,11 @@
 #include "driver/fatal_report.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "runtime/exception.h"
@@ -19,7 +23,36 @@ void writeReport(TextOutput& out, std::string_view className, std::string_view m
   out.flush();
 }
 
+// Written by the signal handler, so it is made before the signal can come.
+std::string lostInputReport;
+struct sigaction previousBusAction;
+
+void reportLostInput(int) {
+  const char* next = lostInputReport.data();
+  size_t left = lostInputReport.size();
+  while (left > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, next, left);
+    if (n <= 0) break;
+    next += n;
+    left -= static_cast<size_t>(n);
+  }
+  _exit(fatalExitStatus);
+}
+
 }  // namespace
+
+LostInputReport::LostInputReport() {
+  StringSink sink;
+  TextOutput text(sink, 256, false);
+  writeReport(text, "EInOutError", "Read failed: the input file was cut short or could not be read");
+  lostInputReport = sink.text();
+  struct sigaction action = {};
+  action.sa_handler = reportLostInput;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &previousBusAction);
+}
+
+LostInputReport::~LostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
 
 void writeFatalReport(TextOutput& out, const std::exception_ptr& failure) noexcept {
   try {

@@ -12,6 +12,18 @@ namespace diffscrub {
 // report itself is swallowed; the run ends with its failure status all the same.
 void writeFatalReport(TextOutput& out, const std::exception_ptr& failure) noexcept;
 
+// While it lives, a page of the mapped input that can no longer be read (the file was cut
+// short by another program while the run used it, or the device failed) ends the run with the
+// report of an EInOutError instead of a crash. What standard output still held in its buffer
+// at that moment is lost; what was written before stays written.
+class LostInputReport {
+ public:
+  LostInputReport();
+  ~LostInputReport();
+  LostInputReport(const LostInputReport&) = delete;
+  LostInputReport& operator=(const LostInputReport&) = delete;
+};
+
 // The exit status of a run that ended with the report.
 inline constexpr int fatalExitStatus = 217;
 

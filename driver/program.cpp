@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <optional>
+
 #include "commandline/command_line_reader.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
@@ -11,7 +13,6 @@
 namespace diffscrub {
 
 int runProgram(int argc, char** argv) {
-  TextInput& input = standardInput();
   TextOutput& output = standardOutput();
   TextOutput& progress = standardError();
   try {
@@ -20,9 +21,13 @@ int runProgram(int argc, char** argv) {
     declareProgramOptions(reader);
     globalDiffReadFlags = readVerbosity(reader);
 
-    RunArena arena;  // outlives the diff value, whose texts live in it
+    // The diff's lines live in the arena and its texts in the input, so both outlive it.
+    RunArena arena;
+    StandardInput input(arena);
+    std::optional<LostInputReport> lostInputReport;
+    if (input.mapped()) lostInputReport.emplace();
     TMultipleDiffFiles diff;
-    readMultipleDiffFiles(input, diff, progress);
+    readMultipleDiffFiles(input.text(), diff, progress);
     runSelectedFilters(reader, diff);
     writeMultipleDiffFiles(output, diff);
     // The final flushes are checked too: a diff sent to a full disk must not look written.

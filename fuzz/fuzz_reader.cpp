@@ -1,9 +1,11 @@
-// The reader on any bytes: it fills a model or raises its own error. A model whose counts
+// The reader on any bytes: it fills a model or raises its own error, the same whether the
+// input is read through a buffer, kept in blocks or already in memory. A model whose counts
 // agree with its lines writes out in a form that reads back as the same model and writes
 // out the same again.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 
 #include "diffreader/diff_reading.h"
@@ -12,7 +14,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace diffscrub;
   globalDiffReadFlags = {gfVerboseOutputFileNames, gfVerboseOutputChunks};
-  auto files = fuzz::readBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto files = fuzz::readBytes(bytes);
+  std::pmr::monotonic_buffer_resource blocks;
+  fuzz::require(fuzz::readBytes(bytes, fuzz::InputHolding::keptInBlocks, &blocks) == files,
+                "input kept in blocks reads the same");
+  fuzz::require(fuzz::readBytes(bytes, fuzz::InputHolding::inMemory) == files, "input in memory reads the same");
   if (!files || !fuzz::countsAgree(*files) || !fuzz::readsBackTheSame(*files)) return 0;
   std::string written = fuzz::writeModel(*files);
   if (written.empty()) return 0;

@@ -17,9 +17,16 @@ class NullSink : public ByteSink {
 
 }  // namespace
 
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes) {
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding,
+                                            std::pmr::memory_resource* blocks) {
   MemorySource source{std::string(bytes), 7};  // small pieces split CR LF pairs too
-  TextInput input(source, 16);
+  std::optional<TextInput> held;
+  switch (holding) {
+    case InputHolding::streamed: held.emplace(source, 16); break;
+    case InputHolding::keptInBlocks: held.emplace(source, *blocks, 16); break;
+    case InputHolding::inMemory: held.emplace(bytes); break;
+  }
+  TextInput& input = *held;
   NullSink nullSink;
   TextOutput progress(nullSink, 256, false);
   TMultipleDiffFiles files;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,14 @@ inline void require(bool holds, const char* property) {
   }
 }
 
-// The model of `bytes`, or nothing when the program rejects them (with its own error).
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes);
+// How the input is held while it is read: through one buffer used again (texts are copied),
+// in blocks of a memory resource, or where the bytes already are (texts point into them).
+enum class InputHolding { streamed, keptInBlocks, inMemory };
+
+// The model of `bytes`, or nothing when the program rejects them (with its own error). Its
+// texts may point into `blocks` or into `bytes`, which must then outlive it.
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding = InputHolding::streamed,
+                                            std::pmr::memory_resource* blocks = nullptr);
 
 // The written form of a model.
 std::string writeModel(const TMultipleDiffFiles& files);

@@ -59,28 +59,56 @@ std::string readFailureMessage(int error) {
 }
 
 TextInput::TextInput(ByteSource& source, size_t blockSize)
-    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(blockSize)),
+    : source_(&source), ownBuffer_(std::make_unique_for_overwrite<char[]>(blockSize)),
+      buffer_(ownBuffer_.get()), blockSize_(blockSize), capacity_(blockSize) {}
+
+TextInput::TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
+    : source_(&source), keepIn_(&keepIn),
+      buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))), blockSize_(blockSize),
       capacity_(blockSize) {}
+
+TextInput::TextInput(std::string_view bytes)
+    : buffer_(const_cast<char*>(bytes.empty() ? "" : bytes.data())), blockSize_(bytes.size()),
+      capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {
+  firstCr_ = findCr(0);
+}
+
+void TextInput::moveUnreadTo(char* target, size_t& scan) {
+  size_t unread = end_ - begin_;
+  if (unread > 0) std::memmove(target, buffer_ + begin_, unread);
+  end_ = unread;
+  scan -= begin_;
+  firstCr_ -= begin_;
+  begin_ = 0;
+  buffer_ = target;
+}
 
 bool TextInput::fill(size_t& scan) {
   if (exhausted_) return false;
-  if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    scan -= begin_;
-    firstCr_ -= begin_;
-    begin_ = 0;
+  if (keepIn_ != nullptr) {
+    // Lines already taken may still be looked at, so the bytes stay where they are and the
+    // unread rest moves to a fresh block once this one is nearly full. A line longer than
+    // half a block doubles the next one, which keeps the copying linear.
+    if (capacity_ - end_ < std::max<size_t>(1, blockSize_ / 16)) {
+      size_t size = std::max(blockSize_, 2 * (end_ - begin_));
+      char* block = static_cast<char*>(keepIn_->allocate(size, 1));
+      moveUnreadTo(block, scan);
+      capacity_ = size;
+    }
+  } else {
+    if (begin_ > 0) moveUnreadTo(buffer_, scan);
+    // A line longer than the buffer makes it grow; doubling keeps the copying linear, and
+    // keeping at least half of it free keeps the reads large.
+    if (capacity_ - end_ < capacity_ / 2) {
+      size_t grown = capacity_ * 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+      std::memcpy(bigger.get(), buffer_, end_);
+      ownBuffer_ = std::move(bigger);
+      buffer_ = ownBuffer_.get();
+      capacity_ = grown;
+    }
   }
-  // A line longer than the buffer makes it grow; doubling keeps the copying linear, and
-  // keeping at least half of it free keeps the reads large.
-  if (capacity_ - end_ < capacity_ / 2) {
-    size_t grown = capacity_ * 2;
-    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-    std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ = grown;
-  }
-  size_t n = source_.read(buffer_.get() + end_, capacity_ - end_);
+  size_t n = source_->read(buffer_ + end_, capacity_ - end_);
   if (n == 0) {
     exhausted_ = true;
     return false;
@@ -92,12 +120,12 @@ bool TextInput::fill(size_t& scan) {
 }
 
 size_t TextInput::findCr(size_t from) const {
-  const void* cr = std::memchr(buffer_.get() + from, '\r', end_ - from);
-  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.get()) : end_;
+  const void* cr = std::memchr(buffer_ + from, '\r', end_ - from);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_) : end_;
 }
 
 std::string_view TextInput::takeLine(size_t stop, size_t terminatorLength) {
-  std::string_view line(buffer_.get() + begin_, stop - begin_);
+  std::string_view line(buffer_ + begin_, stop - begin_);
   begin_ = stop + terminatorLength;
   return line;
 }
@@ -106,7 +134,7 @@ std::string_view TextInput::readLine() {
   size_t scan = begin_;
   if (firstCr_ < scan) firstCr_ = findCr(scan);  // the last CR belonged to an earlier line
   for (;;) {
-    const char* base = buffer_.get();
+    const char* base = buffer_;
     const char* lf = static_cast<const char*>(std::memchr(base + scan, '\n', end_ - scan));
     size_t stop = lf ? static_cast<size_t>(lf - base) : end_;
     if (firstCr_ < stop) {

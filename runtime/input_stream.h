@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 
@@ -49,29 +50,44 @@ std::string readFailureMessage(int error);
 // Text input split into lines. A line ends at LF, CR LF or a lone CR; the terminator is
 // never part of the line, and a CR LF pair counts as one terminator also when the two bytes
 // arrive in different reads. Lines are cut out of large blocks without a call per byte.
+//
+// How long a line's view stays valid depends on where the bytes are held:
+// - read through one buffer that is used again: until the next readLine() or atEnd();
+// - read into blocks of a memory resource that are never used again: as long as the
+//   resource's memory, so a whole run can keep pointing at its input;
+// - bytes that are already in memory (a mapped file): as long as those bytes.
 class TextInput {
  public:
   static constexpr size_t defaultBlockSize = 64 * 1024;
+  static constexpr size_t keptBlockSize = 1024 * 1024;
 
   explicit TextInput(ByteSource& source, size_t blockSize = defaultBlockSize);
+  TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize = keptBlockSize);
+  explicit TextInput(std::string_view bytes);
 
-  // The next line without its terminator; the empty line at the end of the input. The view
-  // stays valid until the next call of readLine() or atEnd().
+  // True when a line's view stays valid after the next line is read.
+  bool linesStay() const noexcept { return keepIn_ != nullptr || source_ == nullptr; }
+
+  // The next line without its terminator; the empty line at the end of the input.
   std::string_view readLine();
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
   bool atEnd();
 
  private:
-  // Reads more bytes behind what is buffered, first moving the unread part to the front
-  // (`scan` is moved with it). False at the end of the input.
+  // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
+  // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);
+  void moveUnreadTo(char* target, size_t& scan);
   std::string_view takeLine(size_t stop, size_t terminatorLength);
   // The position of the first CR at or after `from`, or end_ when there is none.
   size_t findCr(size_t from) const;
 
-  ByteSource& source_;
-  std::unique_ptr<char[]> buffer_;
+  ByteSource* source_ = nullptr;              // none for bytes already in memory
+  std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
+  std::unique_ptr<char[]> ownBuffer_;         // the one buffer that is used again
+  char* buffer_;                              // only written by fill(), never for bytes in memory
+  size_t blockSize_;
   size_t capacity_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -47,6 +47,38 @@ TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
   }
 }
 
+// Lines of an input that keeps them stay valid to the end: they are checked only after all
+// of them have been read.
+std::vector<std::string> readAllLinesAsViews(TextInput& input) {
+  EXPECT_TRUE(input.linesStay());
+  std::vector<std::string_view> views;
+  while (!input.atEnd()) views.push_back(input.readLine());
+  return {views.begin(), views.end()};
+}
+
+TEST(TextInputTest, InputsThatKeepTheirLinesSplitThemAlike) {
+  const std::vector<LineCase> cases = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lone cr at the end", "a\rb\r", {"a", "b"}},
+      {"cr then crlf", "a\r\r\nb", {"a", "", "b"}},
+      {"no final terminator", "a\nlast", {"a", "last"}},
+      {"empty input", "", {}},
+      {"lines longer than a block", std::string(40, 'x') + "\r\n" + std::string(70, 'y') + "\n", {std::string(40, 'x'), std::string(70, 'y')}},
+  };
+  std::pmr::monotonic_buffer_resource blocks;
+  for (const LineCase& c : cases) {
+    TextInput inPlace(c.bytes);
+    EXPECT_EQ(readAllLinesAsViews(inPlace), c.lines) << c.name << ", in memory";
+    for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
+      MemorySource source(c.bytes, piece);
+      TextInput kept(source, blocks, 8);
+      EXPECT_EQ(readAllLinesAsViews(kept), c.lines) << c.name << ", pieces of " << piece;
+    }
+  }
+  MemorySource source("a\n");
+  EXPECT_FALSE(TextInput(source).linesStay());
+}
+
 TEST(TextInputTest, LongLinesGrowTheBuffer) {
   std::string longLine(100000, 'x');
   MemorySource source(longLine + "\r\n" + longLine, 777);

@@ -64,6 +64,21 @@ class TextOutput {
     write(text);
     write('\n');
   }
+  // A line of one prefix byte and a text, in one step when it fits the buffer.
+  void writeLine(char prefix, std::string_view text) {
+    size_t free = capacity_ - used_;
+    if (free >= 2 && text.size() <= free - 2) {
+      char* at = buffer_.get() + used_;
+      at[0] = prefix;
+      if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+      at[1 + text.size()] = '\n';
+      used_ += text.size() + 2;
+      if (flushAtLineEnd_) flush();
+    } else {
+      write(prefix);
+      writeLine(text);
+    }
+  }
 
   // Hands everything buffered to the sink. On failure the buffered bytes are dropped, so a
   // later write (the fatal error report) does not repeat them.

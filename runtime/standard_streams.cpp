@@ -13,18 +13,11 @@ struct OutputChannel {
   TextOutput text;
 };
 
-struct InputChannel {
-  InputChannel() : source(0, realSystemCalls()), text(source) {}
-  DescriptorSource source;
-  TextInput text;
-};
-
 }  // namespace
 
-TextInput& standardInput() {
-  static InputChannel channel;
-  return channel.text;
-}
+StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
+    : file_(0), source_(0, realSystemCalls()),
+      text_(file_.mapped() ? TextInput(file_.bytes()) : TextInput(source_, keepIn)) {}
 
 TextOutput& standardOutput() {
   static OutputChannel channel(1, standardOutputBufferSize);

@@ -1,14 +1,31 @@
 #pragma once
 
+#include <memory_resource>
+
 #include "runtime/input_stream.h"
+#include "runtime/mapped_file.h"
 #include "runtime/output_stream.h"
 
 namespace diffscrub {
 
-// The process's three text streams over descriptors 0, 1 and 2, opened at the first call.
+// Standard input for one run, held so that every line stays in memory while it lives and the
+// model can point at its texts instead of copying them: a regular file is mapped, anything
+// else is read into blocks of `keepIn`, which must outlive it.
+class StandardInput {
+ public:
+  explicit StandardInput(std::pmr::memory_resource& keepIn);
+  TextInput& text() noexcept { return text_; }
+  bool mapped() const noexcept { return file_.mapped(); }
+
+ private:
+  MappedFile file_;
+  DescriptorSource source_;
+  TextInput text_;
+};
+
+// The process's output streams over descriptors 1 and 2, opened at the first call.
 // Standard output keeps a 64 KiB buffer, standard error one of 256 bytes; each flushes at
 // every line end when its descriptor is a terminal.
-TextInput& standardInput();
 TextOutput& standardOutput();
 TextOutput& standardError();
 

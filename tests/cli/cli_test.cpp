@@ -12,10 +12,14 @@
 //   stdout-path a path opened as standard output instead of a capture, e.g. /dev/full
 //   stdout-closed  standard output is closed
 //   status      the expected exit status (0 when missing)
+// Every case whose standard input is a regular file runs twice: once with the file itself as
+// standard input, which the program maps, and once with its bytes sent through a pipe, which
+// the program reads.
 // A section's bytes are its lines, each ended by LF. The flag "noeol" drops the last LF, and
 // "escaped" reads \r, \n, \t, \0, \xHH and \\ in the text.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,10 +99,11 @@ std::string slurp(const fs::path& path) {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-class CliCase : public testing::TestWithParam<fs::path> {};
+class CliCase : public testing::TestWithParam<std::tuple<fs::path, bool>> {};
 
 TEST_P(CliCase, MatchesItsExpectedOutput) {
-  auto sections = readCase(GetParam());
+  auto [casePath, piped] = GetParam();
+  auto sections = readCase(casePath);
   fs::path work = fs::temp_directory_path() / ("diffscrub-cli-" + std::to_string(getpid()));
   fs::create_directories(work);
   std::ofstream(work / "stdin", std::ios::binary) << sections["stdin"].text;
@@ -119,7 +124,16 @@ TEST_P(CliCase, MatchesItsExpectedOutput) {
   std::string stdoutPath = sections["stdout-path"].present ? firstLine(sections["stdout-path"].text)
                                                            : (work / "stdout").string();
   std::string stderrPath = (work / "stderr").string();
-  if (sections["stdin-closed"].present) {
+  int pipeEnds[2] = {-1, -1};
+  if (piped) {
+    if (sections["stdin-closed"].present || !fs::is_regular_file(stdinPath)) {
+      posix_spawn_file_actions_destroy(&actions);
+      fs::remove_all(work);
+      GTEST_SKIP() << "standard input is not a file";
+    }
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  } else if (sections["stdin-closed"].present) {
     posix_spawn_file_actions_addclose(&actions, 0);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
@@ -133,6 +147,18 @@ TEST_P(CliCase, MatchesItsExpectedOutput) {
   pid_t pid;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
+  if (piped) {
+    // A program that ends without reading closes the pipe; the write then fails quietly.
+    close(pipeEnds[0]);
+    signal(SIGPIPE, SIG_IGN);
+    std::string bytes = slurp(stdinPath);
+    for (size_t at = 0; at < bytes.size();) {
+      ssize_t n = write(pipeEnds[1], bytes.data() + at, bytes.size() - at);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    close(pipeEnds[1]);
+  }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
 
@@ -155,9 +181,10 @@ std::vector<fs::path> caseFiles() {
   return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::ValuesIn(caseFiles()),
-                         [](const testing::TestParamInfo<fs::path>& info) {
-                           std::string name = info.param.stem().string();
+INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::Combine(testing::ValuesIn(caseFiles()), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<fs::path, bool>>& info) {
+                           std::string name = std::get<0>(info.param).stem().string() +
+                                              (std::get<1>(info.param) ? "_piped" : "");
                            for (char& c : name) {
                              bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
                                           (c >= 'A' && c <= 'Z');

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,13 +96,29 @@ class StreamFaultsTest : public testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // Runs the program from file to file.
-  Outcome runFiles(const char* input, const char* output, rlim_t memoryLimit = 0) const {
-    int in = open(path(input).c_str(), O_RDONLY);
+  // Runs the program from file to file, or with the file's bytes sent through a pipe.
+  Outcome runFiles(const char* input, const char* output, rlim_t memoryLimit = 0, bool piped = false) const {
+    int in = open(path(input).c_str(), O_RDONLY | O_CLOEXEC);
     int out = open(path(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ProgramRun run(in, out, path("stderr"), memoryLimit);
-    close(in);
+    if (!piped) {
+      ProgramRun run(in, out, path("stderr"), memoryLimit);
+      close(in);
+      close(out);
+      return run.wait();
+    }
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    ProgramRun run(pipeEnds[0], out, path("stderr"), memoryLimit);
+    close(pipeEnds[0]);
     close(out);
+    // A program that fails half-way closes the pipe; the copying then stops quietly.
+    signal(SIGPIPE, SIG_IGN);
+    char buffer[1 << 16];
+    for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) {
+      if (write(pipeEnds[1], buffer, static_cast<size_t>(n)) != n) break;
+    }
+    close(pipeEnds[1]);
+    close(in);
     return run.wait();
   }
 
@@ -141,6 +158,54 @@ TEST_F(StreamFaultsTest, ASlowNonBlockingPipeIsReadCompletelyWithoutSpinning) {
   EXPECT_LT(outcome.cpuSeconds, 0.2);
 }
 
+TEST_F(StreamFaultsTest, AnInputFileIsReadFromWhereItsOffsetStands) {
+  // More than a page of other bytes first, so that the mapping starts inside a page.
+  const std::string skipped(5000, '#');
+  spill("input", skipped + "\n" + section);
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(lseek(in, static_cast<off_t>(skipped.size() + 1), SEEK_SET), static_cast<off_t>(skipped.size() + 1));
+  int out = open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ProgramRun run(in, out, path("stderr"));
+  close(in);
+  close(out);
+  EXPECT_EQ(run.wait().status, 0);
+  EXPECT_EQ(slurp("output"), section);
+}
+
+TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
+  std::string input;
+  for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
+  spill("input", input);
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ProgramRun run(in, pipeEnds[1], path("stderr"));
+  close(in);
+  close(pipeEnds[1]);
+  // Once the pipe is full the program has read everything and waits in the writer, with the
+  // rest of the texts still to come from the file.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int buffered = 0;
+  while (ioctl(pipeEnds[0], FIONREAD, &buffered) == 0 && buffered < 65536 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(truncate(path("input").c_str(), 0), 0);
+  std::string output;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  Outcome outcome = run.wait();
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 217);
+  const std::string report =
+      "An unhandled exception occurred at $00000000 :\n"
+      "EInOutError : Read failed: the input file was cut short or could not be read\n  $00000000\n\n";
+  ASSERT_GE(output.size(), report.size());
+  EXPECT_EQ(output.substr(output.size() - report.size()), report);
+  EXPECT_TRUE(input.starts_with(output.substr(0, 65536)));
+}
+
 TEST_F(StreamFaultsTest, AReaderThatGoesAwayEndsTheRunThroughTheBrokenPipe) {
   std::string input;
   for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
@@ -165,14 +230,17 @@ TEST_F(StreamFaultsTest, AReaderThatGoesAwayEndsTheRunThroughTheBrokenPipe) {
 TEST_F(StreamFaultsTest, AHundredMegabyteLineIsReadAndWrittenWhole) {
   const std::string longLine(100u << 20, 'x');
   spill("input", "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
-  Outcome outcome = runFiles("input", "output", rlim_t{2} << 30);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(slurp("output") == "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
+  // A mapped file is not copied, so it fits in little more than its own size.
+  for (auto [piped, limit] : {std::pair{false, rlim_t{160} << 20}, std::pair{true, rlim_t{2} << 30}}) {
+    Outcome outcome = runFiles("input", "output", limit, piped);
+    EXPECT_EQ(outcome.status, 0) << (piped ? "piped" : "mapped");
+    EXPECT_TRUE(slurp("output") == "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
+  }
 }
 
 TEST_F(StreamFaultsTest, RunningOutOfMemoryEndsInTheReport) {
   spill("input", "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + std::string(100u << 20, 'x') + "\n+y\n");
-  Outcome outcome = runFiles("input", "output", rlim_t{160} << 20);
+  Outcome outcome = runFiles("input", "output", rlim_t{160} << 20, true);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 217);
   EXPECT_EQ(slurp("output"),
