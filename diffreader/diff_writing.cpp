@@ -1,6 +1,7 @@
 #include "diffreader/diff_writing.h"
 
 #include "conversions/number_text.h"
+#include "diffreader/text_prefetch.h"
 
 namespace diffscrub {
 
@@ -12,7 +13,9 @@ const std::string_view separatorLine =
 }  // namespace
 
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
-  for (const TDiffFileEntry& entry : files) {
+  for (size_t k = 0; k < files.size(); ++k) {
+    const TDiffFileEntry& entry = files[k];
+    if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
     if (files.size() > 1 || !entry.indexName.empty()) {
       out.write("Index: ");
       out.writeLine(entry.indexName);

@@ -8,14 +8,17 @@
 //
 // Nothing before i is ever touched again, the lines from i to j - 1 are always the removed
 // run, and everything from j on is the untouched rest of the input except for its first
-// line. So the pass builds the result in one sweep: the positions of the lines before i are
-// recorded in `order_` as they are settled, the run is a queue of positions into the input
-// (lines join it at the back, from j, and leave it at the front, at i), and the rest is read
-// through a cursor. Kinds change in place. Only when a line was deleted or moved does the
-// order differ from the input's, and only then are the lines rearranged, once, at the end;
-// until then the settled lines are the input's from the first removed one on, and only their
-// number is kept.
+// line. So the pass builds the result in one sweep: the lines before i are settled, the run
+// is a queue of positions into the input (lines join it at the back, from j, and leave it at
+// the front, at i), and the rest is read through a cursor. Kinds change in place. Only when a
+// line was deleted or moved does the order differ from the input's, and only then are the
+// lines rearranged, once, at the end. While lines are only deleted, the settled lines are
+// the input's less the deleted ones, so only the deletions are recorded and the rest closes
+// up in place; once a line moves ahead, the positions of the settled lines are recorded in
+// their order.
 // Every edit changes the counters exactly as the step-by-step edit would.
+
+#include <algorithm>
 
 #include "diffreader/diff_filtering.h"
 #include "runtime/wrapping.h"
@@ -29,19 +32,19 @@ class IdenticalLineStripper {
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
   IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, size_t firstRemoved)
       : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore),
-        first_(firstRemoved), next_(firstRemoved) {}
+        next_(firstRemoved) {}
 
   void run() {
     order_.clear();
     run_.clear();
-    settledInPlace_ = 0;
+    deleted_.clear();
     while (scanRun()) {
       if (!pairRun()) break;
       if (swapDifferingPair()) continue;
       settleRun();  // the rest of the run stays removed; the scan goes on at j
     }
     settleRun();
-    if (rearranged_) rearrange();
+    rearrange();
   }
 
  private:
@@ -51,7 +54,9 @@ class IdenticalLineStripper {
     if (runEmpty()) {
       size_t from = next_;
       while (next_ < count_ && lines_[next_].lineType != ltOld) ++next_;
-      settleRange(from, next_);
+      if (edits_ == moved) {
+        for (size_t position = from; position < next_; ++position) order_.push_back(position);
+      }
     }
     while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
     return next_ < count_;
@@ -69,7 +74,11 @@ class IdenticalLineStripper {
       // An added partner is deleted; an unchanged one turns removed and joins the run.
       chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
       if (partner.lineType == ltNew) {
-        markRearranged();
+        if (edits_ != moved) {
+          if (edits_ == none) base_ = next_;
+          edits_ = deleted;
+          deleted_.push_back(next_);
+        }
         ++next_;
       } else {
         partner.lineType = ltOld;
@@ -89,53 +98,68 @@ class IdenticalLineStripper {
         followedByMarker(j + 1) || !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
+    if (edits_ != moved) startMoving();
     settle(run_[runFront_++]);
-    markRearranged();
     settle(next_++);
     return true;
   }
 
   void settleRun() {
-    if (rearranged_) {
-      order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
-    } else {
-      settledInPlace_ += run_.size() - runFront_;
-    }
+    if (edits_ == moved) order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
     run_.clear();
     runFront_ = 0;
   }
 
+  // Until a line moves, the settled lines are the input's in its order, less the deleted
+  // ones, so nothing but the deletions is recorded.
   void settle(size_t position) {
-    if (rearranged_) {
-      order_.push_back(position);
-    } else {
-      ++settledInPlace_;
-    }
-  }
-  void settleRange(size_t from, size_t to) {
-    if (rearranged_) {
-      for (size_t position = from; position < to; ++position) order_.push_back(position);
-    } else {
-      settledInPlace_ += to - from;
-    }
+    if (edits_ == moved) order_.push_back(position);
   }
 
-  // From the first deletion or move on, the settled positions are recorded one by one.
-  void markRearranged() {
-    if (rearranged_) return;
-    rearranged_ = true;
-    for (size_t k = 0; k < settledInPlace_; ++k) order_.push_back(first_ + k);
+  // Once a line moves, every settled position is recorded, from the run's front or the first
+  // deleted line, whichever comes first: the lines settled since then are the ones before j
+  // that are neither deleted nor waiting in the run.
+  void startMoving() {
+    size_t from = edits_ == none ? run_[runFront_] : std::min(base_, run_[runFront_]);
+    size_t nextDeleted = 0;
+    size_t nextWaiting = runFront_;
+    for (size_t position = from; position < next_; ++position) {
+      if (nextDeleted < deleted_.size() && deleted_[nextDeleted] == position) {
+        ++nextDeleted;
+      } else if (nextWaiting < run_.size() && run_[nextWaiting] == position) {
+        ++nextWaiting;
+      } else {
+        order_.push_back(position);
+      }
+    }
+    base_ = from;
+    edits_ = moved;
   }
 
-  // Puts the settled lines in their order behind the untouched ones; the result is never
-  // longer than the input, so it fits in the chunk's own array.
+  // Puts the settled lines in their order from base_ on; the result is never longer than the
+  // input, so it fits in the chunk's own array.
   void rearrange() {
-    settled_.clear();
-    settled_.reserve(order_.size());
-    for (size_t position : order_) settled_.push_back(std::move(lines_[position]));
-    std::move(settled_.begin(), settled_.end(), lines_.begin() + static_cast<ptrdiff_t>(first_));
-    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(first_ + settled_.size()), lines_.end());
-    settled_.clear();
+    if (edits_ == none) return;
+    size_t to = base_;
+    if (edits_ == deleted) {
+      // Lines only close up over the deleted ones, so none is overwritten unread.
+      size_t nextDeleted = 0;
+      for (size_t position = base_; position < count_; ++position) {
+        if (nextDeleted < deleted_.size() && deleted_[nextDeleted] == position) {
+          ++nextDeleted;
+          continue;
+        }
+        lines_[to++] = std::move(lines_[position]);
+      }
+    } else {
+      settled_.clear();
+      settled_.reserve(order_.size());
+      for (size_t position : order_) settled_.push_back(std::move(lines_[position]));
+      std::move(settled_.begin(), settled_.end(), lines_.begin() + static_cast<ptrdiff_t>(to));
+      to += settled_.size();
+      settled_.clear();
+    }
+    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(to), lines_.end());
   }
 
   static bool isPartnerKind(TLineType type) { return type == ltNew || type == ltBoth; }
@@ -154,17 +178,19 @@ class IdenticalLineStripper {
   const size_t count_;
   const TWhiteSpaceIgnore ignore_;
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
-  static thread_local std::vector<size_t> order_;    // positions of the settled lines, before i
+  static thread_local std::vector<size_t> order_;    // once a line moved: settled positions from base_
+  static thread_local std::vector<size_t> deleted_;  // deleted positions, rising
   static thread_local std::vector<size_t> run_;      // positions of the removed run
   static thread_local std::vector<TDiffLine> settled_;  // the settled lines while rearranging
   size_t runFront_ = 0;                              // the run's front, at i
-  const size_t first_;                               // lines before it stay where they are
   size_t next_;                                      // position in lines_ of the line at j
-  size_t settledInPlace_ = 0;                        // settled lines before the first edit
-  bool rearranged_ = false;                          // a line was deleted or moved
+  // What the chunk's order has seen: nothing yet, deletions only, or a line moved ahead.
+  enum Edits { none, deleted, moved } edits_ = none;
+  size_t base_ = 0;                                  // lines before it stay where they are
 };
 
 thread_local std::vector<size_t> IdenticalLineStripper::order_;
+thread_local std::vector<size_t> IdenticalLineStripper::deleted_;
 thread_local std::vector<size_t> IdenticalLineStripper::run_;
 thread_local std::vector<TDiffLine> IdenticalLineStripper::settled_;
 

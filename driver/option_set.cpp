@@ -1,6 +1,7 @@
 #include "driver/option_set.h"
 
 #include "diffreader/diff_filtering.h"
+#include "diffreader/text_prefetch.h"
 
 namespace diffscrub {
 
@@ -62,7 +63,9 @@ void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
   // pass works on one file at a time and never looks at another, so each file is taken
   // through all of them while its lines are still in the cache, with the same result as
   // running each pass over the whole diff in turn.
-  for (TDiffFileEntry& entry : diff) {
+  for (size_t k = 0; k < diff.size(); ++k) {
+    TDiffFileEntry& entry = diff[k];
+    if (k + 1 < diff.size()) prefetchTexts(diff[k + 1].diff);
     for (TChunk& chunk : entry.diff.chunks) {
       if (stripMarkers) stripFileEnding(chunk);
       if (stripIdentical) stripIdenticalLines(chunk, ignore);

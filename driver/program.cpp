@@ -33,6 +33,11 @@ int runProgram(int argc, char** argv) {
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
     progress.flush();
+    // Taking millions of lines apart one by one costs more than writing them did, and the
+    // end of the process gives all of their memory back at once. The diff is kept reachable
+    // from here, so that leak checkers do not count it as lost.
+    [[maybe_unused]] static TMultipleDiffFiles* releasedAtExit = nullptr;
+    releasedAtExit = new TMultipleDiffFiles(std::move(diff));
     return 0;
   } catch (...) {
     writeFatalReport(output, std::current_exception());

@@ -124,13 +124,7 @@ size_t TextInput::findCr(size_t from) const {
   return cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_) : end_;
 }
 
-std::string_view TextInput::takeLine(size_t stop, size_t terminatorLength) {
-  std::string_view line(buffer_ + begin_, stop - begin_);
-  begin_ = stop + terminatorLength;
-  return line;
-}
-
-std::string_view TextInput::readLine() {
+std::string_view TextInput::readLineSlowly() {
   size_t scan = begin_;
   if (firstCr_ < scan) firstCr_ = findCr(scan);  // the last CR belonged to an earlier line
   for (;;) {

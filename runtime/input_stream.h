@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -69,7 +70,17 @@ class TextInput {
   bool linesStay() const noexcept { return keepIn_ != nullptr || source_ == nullptr; }
 
   // The next line without its terminator; the empty line at the end of the input.
-  std::string_view readLine();
+  std::string_view readLine() {
+    // Nearly always the whole line is buffered and holds no CR; that case stays inline.
+    if (firstCr_ >= begin_) {
+      const void* lf = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
+      if (lf != nullptr) {
+        size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - buffer_);
+        if (stop < firstCr_) return takeLine(stop, 1);
+      }
+    }
+    return readLineSlowly();
+  }
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
   bool atEnd();
@@ -79,7 +90,12 @@ class TextInput {
   // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);
   void moveUnreadTo(char* target, size_t& scan);
-  std::string_view takeLine(size_t stop, size_t terminatorLength);
+  std::string_view readLineSlowly();
+  std::string_view takeLine(size_t stop, size_t terminatorLength) {
+    std::string_view line(buffer_ + begin_, stop - begin_);
+    begin_ = stop + terminatorLength;
+    return line;
+  }
   // The position of the first CR at or after `from`, or end_ when there is none.
   size_t findCr(size_t from) const;
 
