@@ -40,16 +40,17 @@ struct TChunk {
 };
 
 // The diff of one file: what followed "--- " and "+++ " on its header lines, and its chunks.
+// The names are line texts too, so that they can point into the input like the lines.
 struct TDiffFile {
-  std::string oldFile;
-  std::string newFile;
+  TLineText oldFile;
+  TLineText newFile;
   std::vector<TChunk> chunks;
   bool operator==(const TDiffFile&) const = default;
 };
 
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.
 struct TDiffFileEntry {
-  std::string indexName;
+  TLineText indexName;
   TDiffFile diff;
   bool operator==(const TDiffFileEntry&) const = default;
 };

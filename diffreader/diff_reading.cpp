@@ -16,6 +16,9 @@ namespace {
 // so a header that announces billions of lines costs nothing until they exist.
 constexpr int64_t maximumReservedLines = 4096;
 
+constexpr std::string_view usualSeparator =
+    "===================================================================";
+
 std::string concat(std::string_view a, std::string_view b) {
   std::string text;
   text.reserve(a.size() + b.size());
@@ -24,6 +27,12 @@ std::string concat(std::string_view a, std::string_view b) {
 }
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
+
+// The model's text for a piece of a line: an input whose lines stay for the run lends the
+// model its bytes, any other input's are copied.
+TLineText lineText(const TextInput& input, std::string_view text) {
+  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
+}
 
 // Reads one "start[,count]" range and the blank after it from the front of `rest`.
 void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
@@ -54,7 +63,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
-  const bool keep = input.linesStay();
+  const bool keep = input.linesStay();  // the choice of lineText(), made once per body
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < result.oldCount || newSeen < result.newCount) {
@@ -81,7 +90,6 @@ void readChunkBody(TextInput& input, TChunk& result) {
         body.push_back({TLineText(), ltMissingNewLine});
         continue;
     }
-    // An input whose lines stay for the run lends the model its bytes.
     std::string_view text = line.substr(1);
     body.push_back({keep ? TLineText::borrowing(text) : TLineText(text), type});
   }
@@ -117,19 +125,23 @@ void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
   readChunk(input, input.readLine(), result, progress);
 }
 
-void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                  std::string& lookAhead, TextOutput& progress) {
+namespace {
+
+// Reads one file section. `lookAhead` is left on the line that ended it, or empty; like every
+// line read, it is valid until the input is read again.
+void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result,
+                 std::string_view& lookAhead, TextOutput& progress) {
   if (!beginsWith(firstLine, "--- ")) {
     throw EParseException(concat("Expected --- , but got : ", firstLine));
   }
-  result.oldFile.assign(firstLine.substr(4));
+  result.oldFile = lineText(input, firstLine.substr(4));
   std::string_view newLine = input.readLine();
   if (!beginsWith(newLine, "+++ ")) {
     throw EParseException(concat("Expected +++ , but got : ", newLine));
   }
-  result.newFile.assign(newLine.substr(4));
+  result.newFile = lineText(input, newLine.substr(4));
   result.chunks.clear();
-  lookAhead.clear();
+  lookAhead = {};
   while (!input.atEnd()) {
     std::string_view line = input.readLine();
     if (line.empty()) return;
@@ -145,7 +157,7 @@ void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& resul
       result.chunks.emplace_back();
       readChunk(input, line, result.chunks.back(), progress);
     } else if (beginsWith(line, "In")) {
-      lookAhead.assign(line);
+      lookAhead = line;
       return;
     } else {
       throw EParseException(
@@ -154,32 +166,44 @@ void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& resul
   }
 }
 
+}  // namespace
+
+void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
+                  std::string& lookAhead, TextOutput& progress) {
+  std::string_view ending;
+  readSection(input, firstLine, result, ending, progress);
+  lookAhead.assign(ending);
+}
+
 void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
-  std::string lookAhead;
-  readDiffFile(input, input.readLine(), result, lookAhead, progress);
+  std::string_view ending;
+  readSection(input, input.readLine(), result, ending, progress);
 }
 
 void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
   result.clear();
-  std::string current(input.readLine());
+  // Each line is used up before the next one is read, so views of the input do.
+  std::string_view current = input.readLine();
   if (current.empty()) throw EParseException("No input");
-  std::string lookAhead;
+  std::string_view lookAhead;
   if (beginsWith(current, "---")) {
     result.emplace_back();
-    readDiffFile(input, current, result.back().diff, lookAhead, progress);
+    readSection(input, current, result.back().diff, lookAhead, progress);
     return;
   }
   while (beginsWith(current, "Index:")) {
     TDiffFileEntry& entry = result.emplace_back();
-    if (current.size() > 7) entry.indexName = current.substr(7);
+    if (current.size() > 7) entry.indexName = lineText(input, current.substr(7));
     if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
-      writeVerboseLine(progress, "Read diff for " + entry.indexName);
+      progress.write("Read diff for ");
+      writeVerboseLine(progress, entry.indexName);
     }
     std::string_view separator = input.readLine();
-    if (separator.find_first_not_of('=') != std::string_view::npos) {
+    // Nearly every separator is the usual 67 "=", which one comparison settles.
+    if (separator != usualSeparator && separator.find_first_not_of('=') != std::string_view::npos) {
       throw EParseException(concat(concat("Invalid input: Expected a line of =, but got \"", separator), "\""));
     }
-    readDiffFile(input, input.readLine(), entry.diff, lookAhead, progress);
+    readSection(input, input.readLine(), entry.diff, lookAhead, progress);
     if (!lookAhead.empty()) {
       current = lookAhead;
     } else if (input.atEnd()) {
