@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,10 @@
 #include <string_view>
 
 #include "runtime/system_calls.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace diffscrub {
 
@@ -71,7 +76,17 @@ class TextInput {
 
   // The next line without its terminator; the empty line at the end of the input.
   std::string_view readLine() {
-    // Nearly always the whole line is buffered and holds no CR; that case stays inline.
+    // Nearly always the whole line and its terminator are buffered; that case stays inline.
+    // Only a CR that is the last byte buffered needs the next read to tell CR LF from CR.
+#if defined(__SSE2__)
+    const char* end = buffer_ + end_;
+    const char* stop = findLineEnd(buffer_ + begin_, end);
+    if (stop != end) {
+      size_t at = static_cast<size_t>(stop - buffer_);
+      if (*stop == '\n') return takeLine(at, 1);
+      if (stop + 1 != end) return takeLine(at, stop[1] == '\n' ? 2 : 1);
+    }
+#else
     if (firstCr_ >= begin_) {
       const void* lf = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
       if (lf != nullptr) {
@@ -79,6 +94,7 @@ class TextInput {
         if (stop < firstCr_) return takeLine(stop, 1);
       }
     }
+#endif
     return readLineSlowly();
   }
 
@@ -91,6 +107,23 @@ class TextInput {
   bool fill(size_t& scan);
   void moveUnreadTo(char* target, size_t& scan);
   std::string_view readLineSlowly();
+#if defined(__SSE2__)
+  // The first LF or CR at or after `from`, or `end`. Lines are short, so sixteen bytes are
+  // looked at in one step rather than calling out for each line.
+  static const char* findLineEnd(const char* from, const char* end) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - from >= 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      unsigned found = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+      if (found != 0) return from + std::countr_zero(found);
+      from += 16;
+    }
+    while (from != end && *from != '\n' && *from != '\r') ++from;
+    return from;
+  }
+#endif
   std::string_view takeLine(size_t stop, size_t terminatorLength) {
     std::string_view line(buffer_ + begin_, stop - begin_);
     begin_ = stop + terminatorLength;
