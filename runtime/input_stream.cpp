@@ -69,16 +69,13 @@ TextInput::TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size
 
 TextInput::TextInput(std::string_view bytes)
     : buffer_(const_cast<char*>(bytes.empty() ? "" : bytes.data())), blockSize_(bytes.size()),
-      capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {
-  firstCr_ = findCr(0);
-}
+      capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {}
 
 void TextInput::moveUnreadTo(char* target, size_t& scan) {
   size_t unread = end_ - begin_;
   if (unread > 0) std::memmove(target, buffer_ + begin_, unread);
   end_ = unread;
   scan -= begin_;
-  firstCr_ -= begin_;
   begin_ = 0;
   buffer_ = target;
 }
@@ -113,36 +110,21 @@ bool TextInput::fill(size_t& scan) {
     exhausted_ = true;
     return false;
   }
-  bool crSoFar = firstCr_ < end_;
   end_ += n;
-  if (!crSoFar) firstCr_ = findCr(end_ - n);
   return true;
 }
 
-size_t TextInput::findCr(size_t from) const {
-  const void* cr = std::memchr(buffer_ + from, '\r', end_ - from);
-  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_) : end_;
-}
-
-std::string_view TextInput::readLineSlowly() {
-  size_t scan = begin_;
-  if (firstCr_ < scan) firstCr_ = findCr(scan);  // the last CR belonged to an earlier line
+std::string_view TextInput::readLineSlowly(size_t scan) {
   for (;;) {
-    const char* base = buffer_;
-    const char* lf = static_cast<const char*>(std::memchr(base + scan, '\n', end_ - scan));
-    size_t stop = lf ? static_cast<size_t>(lf - base) : end_;
-    if (firstCr_ < stop) {
-      size_t at = firstCr_;
-      if (at + 1 < end_) return takeLine(at, base[at + 1] == '\n' ? 2 : 1);
-      if (exhausted_) return takeLine(at, 1);
-      // The CR is the last byte buffered: whether an LF follows is in the next read.
-      scan = at;
-      fill(scan);
-      continue;
+    if (scan == end_) {
+      if (!fill(scan)) return takeLine(end_, 0);
+      scan = static_cast<size_t>(findLineEnd(buffer_ + scan, buffer_ + end_) - buffer_);
+      if (scan == end_) continue;
+      if (buffer_[scan] == '\n') return takeLine(scan, 1);
     }
-    if (lf) return takeLine(stop, 1);
-    scan = end_;
-    if (!fill(scan)) return takeLine(end_, 0);
+    // A CR: whether an LF follows may be in the next read.
+    if (scan + 1 == end_ && !exhausted_) fill(scan);
+    return takeLine(scan, scan + 1 < end_ && buffer_[scan + 1] == '\n' ? 2 : 1);
   }
 }
 

@@ -78,7 +78,6 @@ class TextInput {
   std::string_view readLine() {
     // Nearly always the whole line and its terminator are buffered; that case stays inline.
     // Only a CR that is the last byte buffered needs the next read to tell CR LF from CR.
-#if defined(__SSE2__)
     const char* end = buffer_ + end_;
     const char* stop = findLineEnd(buffer_ + begin_, end);
     if (stop != end) {
@@ -86,16 +85,7 @@ class TextInput {
       if (*stop == '\n') return takeLine(at, 1);
       if (stop + 1 != end) return takeLine(at, stop[1] == '\n' ? 2 : 1);
     }
-#else
-    if (firstCr_ >= begin_) {
-      const void* lf = std::memchr(buffer_ + begin_, '\n', end_ - begin_);
-      if (lf != nullptr) {
-        size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - buffer_);
-        if (stop < firstCr_) return takeLine(stop, 1);
-      }
-    }
-#endif
-    return readLineSlowly();
+    return readLineSlowly(static_cast<size_t>(stop - buffer_));
   }
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
@@ -106,11 +96,14 @@ class TextInput {
   // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);
   void moveUnreadTo(char* target, size_t& scan);
-  std::string_view readLineSlowly();
-#if defined(__SSE2__)
-  // The first LF or CR at or after `from`, or `end`. Lines are short, so sixteen bytes are
-  // looked at in one step rather than calling out for each line.
+  // Goes on from `scan`, where the search for the line's end stopped: at the end of what is
+  // buffered, or at a CR that is the last byte buffered.
+  std::string_view readLineSlowly(size_t scan);
+
+  // The first LF or CR at or after `from`, or `end`. Lines are short, so where SSE2 is there
+  // sixteen bytes are looked at in one step rather than calling out for each line.
   static const char* findLineEnd(const char* from, const char* end) {
+#if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     while (end - from >= 16) {
@@ -122,15 +115,19 @@ class TextInput {
     }
     while (from != end && *from != '\n' && *from != '\r') ++from;
     return from;
-  }
+#else
+    // CR is rare: it is looked for only up to the LF.
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* limit = lf != nullptr ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(limit - from)));
+    return cr != nullptr ? cr : limit;
 #endif
+  }
   std::string_view takeLine(size_t stop, size_t terminatorLength) {
     std::string_view line(buffer_ + begin_, stop - begin_);
     begin_ = stop + terminatorLength;
     return line;
   }
-  // The position of the first CR at or after `from`, or end_ when there is none.
-  size_t findCr(size_t from) const;
 
   ByteSource* source_ = nullptr;              // none for bytes already in memory
   std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
@@ -140,9 +137,6 @@ class TextInput {
   size_t capacity_;
   size_t begin_ = 0;
   size_t end_ = 0;
-  // The first CR at or after the last line taken, or end_ when the buffer holds none: CR is
-  // rare, so it is looked for once per block rather than once per line.
-  size_t firstCr_ = 0;
   bool exhausted_ = false;
 };
 
