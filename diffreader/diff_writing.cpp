@@ -1,6 +1,7 @@
 #include "diffreader/diff_writing.h"
 
-#include "conversions/number_text.h"
+#include <charconv>
+
 #include "diffreader/text_prefetch.h"
 
 namespace diffscrub {
@@ -9,6 +10,13 @@ namespace {
 
 const std::string_view separatorLine =
     "===================================================================";
+
+// A number in the form of integerToText, made in place rather than in a string.
+void writeNumber(TextOutput& out, int32_t value) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.write(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
 
 }  // namespace
 
@@ -35,13 +43,13 @@ void writeDiffFile(TextOutput& out, const TDiffFile& file) {
 
 void writeChunk(TextOutput& out, const TChunk& chunk) {
   out.write("@@ -");
-  out.write(integerToText(chunk.oldStart));
+  writeNumber(out, chunk.oldStart);
   out.write(',');
-  out.write(integerToText(chunk.oldCount));
+  writeNumber(out, chunk.oldCount);
   out.write(" +");
-  out.write(integerToText(chunk.newStart));
+  writeNumber(out, chunk.newStart);
   out.write(',');
-  out.write(integerToText(chunk.newCount));
+  writeNumber(out, chunk.newCount);
   out.write(" @@\n");
   static constexpr char prefixes[] = {' ', '-', '+'};
   for (const TDiffLine& line : chunk.lines) {
