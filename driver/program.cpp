@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <new>
 #include <optional>
 
 #include "commandline/command_line_reader.h"
@@ -11,6 +12,18 @@
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
+
+namespace {
+
+// Taking millions of lines apart one by one costs more than writing them did, and the end of
+// the process gives all of their memory back at once. So the diff moves to storage that is
+// never destroyed, where it stays reachable and leak checkers do not count it as lost.
+void releaseAtExit(TMultipleDiffFiles&& diff) noexcept {
+  alignas(TMultipleDiffFiles) static unsigned char kept[sizeof(TMultipleDiffFiles)];
+  new (kept) TMultipleDiffFiles(std::move(diff));
+}
+
+}  // namespace
 
 int runProgram(int argc, char** argv) {
   TextOutput& output = standardOutput();
@@ -33,11 +46,7 @@ int runProgram(int argc, char** argv) {
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
     progress.flush();
-    // Taking millions of lines apart one by one costs more than writing them did, and the
-    // end of the process gives all of their memory back at once. The diff is kept reachable
-    // from here, so that leak checkers do not count it as lost.
-    [[maybe_unused]] static TMultipleDiffFiles* releasedAtExit = nullptr;
-    releasedAtExit = new TMultipleDiffFiles(std::move(diff));
+    releaseAtExit(std::move(diff));
     return 0;
   } catch (...) {
     writeFatalReport(output, std::current_exception());
