@@ -1,5 +1,6 @@
 // Runs one command with standard input from a file and standard output to a file, and prints
-// its wall time in seconds, its peak resident memory in KiB and its exit status:
+// its wall time in seconds, its peak resident memory in KiB, its exit status and the processor
+// time it used (user and system) in seconds:
 //
 //   measure INPUT OUTPUT COMMAND [ARGUMENTS...]
 //
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.4f %ld %d\n", seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%.4f %ld %d %.4f\n", seconds, usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), cpu);
   return 0;
 }
