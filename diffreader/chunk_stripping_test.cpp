@@ -36,7 +36,7 @@ TEST(StripUnmodifiedTest, ChunksGoFirstThenFilesWithoutChunks) {
   };
   stripUnmodifiedChunks(files);
   ASSERT_EQ(files.size(), 4u);
-  EXPECT_EQ(files[0].diff.chunks, (std::vector<TChunk>{changed, changed}));
+  EXPECT_EQ(files[0].diff.chunks, (TChunks{changed, changed}));
   EXPECT_TRUE(files[1].diff.chunks.empty());
   EXPECT_EQ(files[1].diff.oldFile, "b");
   stripUnmodifiedFiles(files);
@@ -52,7 +52,7 @@ TEST(StripUnmodifiedTest, ChunksGoFirstThenFilesWithoutChunks) {
 TEST(DeleteTest, RemovesOneElementAndKeepsTheOrder) {
   TDiffFile file{"a", "a", {chunkOf(1, 0, 1, 0, {}), chunkOf(2, 0, 2, 0, {}), chunkOf(3, 0, 3, 0, {})}};
   deleteChunk(file, 1);
-  EXPECT_EQ(file.chunks, (std::vector<TChunk>{chunkOf(1, 0, 1, 0, {}), chunkOf(3, 0, 3, 0, {})}));
+  EXPECT_EQ(file.chunks, (TChunks{chunkOf(1, 0, 1, 0, {}), chunkOf(3, 0, 3, 0, {})}));
   TMultipleDiffFiles files = {{"x", {}}, {"y", {}}, {"z", {}}};
   deleteFileEntry(files, 0);
   EXPECT_EQ(files, (TMultipleDiffFiles{{"y", {}}, {"z", {}}}));

@@ -58,7 +58,7 @@ TEST(LimitUnchangedLinesTest, TrimsBothEndsAndMovesTheStarts) {
 TEST(LimitUnchangedLinesTest, NeverRemovesChunksOrFiles) {
   TMultipleDiffFiles files = {{"a", {"a", "a", {chunkOf(1, 2, 1, 2, {" a", " b"}), chunkOf(8, 1, 8, 1, {" c"})}}}};
   limitUnchangedLines(files, 0);
-  EXPECT_EQ(files[0].diff.chunks, (std::vector<TChunk>{chunkOf(0, 0, 0, 0, {}), chunkOf(7, 0, 7, 0, {})}));
+  EXPECT_EQ(files[0].diff.chunks, (TChunks{chunkOf(0, 0, 0, 0, {}), chunkOf(7, 0, 7, 0, {})}));
 }
 
 }  // namespace

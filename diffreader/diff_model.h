@@ -39,12 +39,15 @@ struct TChunk {
   bool operator==(const TChunk&) const = default;
 };
 
+// A file's chunks; like the lines, they take their memory from the default memory resource.
+using TChunks = std::pmr::vector<TChunk>;
+
 // The diff of one file: what followed "--- " and "+++ " on its header lines, and its chunks.
 // The names are line texts too, so that they can point into the input like the lines.
 struct TDiffFile {
   TLineText oldFile;
   TLineText newFile;
-  std::vector<TChunk> chunks;
+  TChunks chunks;
   bool operator==(const TDiffFile&) const = default;
 };
 

@@ -140,30 +140,38 @@ void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result
     throw EParseException(concat("Expected +++ , but got : ", newLine));
   }
   result.newFile = lineText(input, newLine.substr(4));
-  result.chunks.clear();
   lookAhead = {};
+  // The chunks are gathered in a buffer kept from section to section and then moved into an
+  // array of exactly their number, so that a file costs one allocation for them.
+  static thread_local std::vector<TChunk> gathered;
+  // Emptied on every way out: chunks left behind by a failure would hold lines of a run
+  // that is over.
+  struct EmptyOnExit {
+    std::vector<TChunk>& chunks;
+    ~EmptyOnExit() { chunks.clear(); }
+  } emptyOnExit{gathered};
   while (!input.atEnd()) {
     std::string_view line = input.readLine();
-    if (line.empty()) return;
+    if (line.empty()) break;
     // A marker right after the line that completed a chunk's body belongs to that chunk:
     // producers put it there whenever a file's last line has no newline.
-    if (line == missingNewLineMarker && !result.chunks.empty() &&
-        !result.chunks.back().lines.empty() &&
-        result.chunks.back().lines.back().lineType != ltMissingNewLine) {
-      result.chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
+    if (line == missingNewLineMarker && !gathered.empty() && !gathered.back().lines.empty() &&
+        gathered.back().lines.back().lineType != ltMissingNewLine) {
+      gathered.back().lines.push_back({TLineText(), ltMissingNewLine});
       continue;
     }
     if (beginsWith(line, "@@")) {
-      result.chunks.emplace_back();
-      readChunk(input, line, result.chunks.back(), progress);
+      gathered.emplace_back();
+      readChunk(input, line, gathered.back(), progress);
     } else if (beginsWith(line, "In")) {
       lookAhead = line;
-      return;
+      break;
     } else {
       throw EParseException(
           concat("Expected @@ for chunk or Index: for new file, but got: ", line));
     }
   }
+  result.chunks.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
 }
 
 }  // namespace

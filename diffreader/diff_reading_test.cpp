@@ -186,7 +186,9 @@ TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
 
 TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
   auto arena = std::make_unique<RunArena>();
-  EXPECT_THROW(readText("--- a\n+++ b\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"), EParseException);
+  // The first chunk is complete when the second one's body fails.
+  EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@\n-w\n+v\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"),
+               EParseException);
   arena.reset();
   // Nothing kept from the failed read may reach the arena now; the sanitizers see it if so.
   EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n")),

@@ -20,7 +20,7 @@ std::string written(const TMultipleDiffFiles& files) {
   return sink.text();
 }
 
-TDiffFileEntry entry(std::string indexName, std::vector<TChunk> chunks = {}) {
+TDiffFileEntry entry(std::string indexName, TChunks chunks = {}) {
   return {indexName, {indexName, indexName, std::move(chunks)}};
 }
 
