@@ -66,14 +66,18 @@ class TextOutput {
   }
   // A line of one prefix byte and a text, in one step when it fits the buffer.
   void writeLine(char prefix, std::string_view text) {
-    size_t free = capacity_ - used_;
+    // The members are read once, before the copy, which might otherwise make the compiler
+    // read them again after it.
+    size_t used = used_;
+    size_t free = capacity_ - used;
+    bool eachLine = flushAtLineEnd_;
     if (free >= 2 && text.size() <= free - 2) {
-      char* at = buffer_.get() + used_;
+      char* at = buffer_.get() + used;
       at[0] = prefix;
       if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
       at[1 + text.size()] = '\n';
-      used_ += text.size() + 2;
-      if (flushAtLineEnd_) flush();
+      used_ = used + text.size() + 2;
+      if (eachLine) flush();
     } else {
       write(prefix);
       writeLine(text);
