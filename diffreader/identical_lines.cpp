@@ -91,11 +91,14 @@ class IdenticalLineStripper {
 
   // Where the run's front differs from the added partner but the run's second line equals
   // the added line after it, the differing pair is settled as a change and pairing goes on.
+  // Called right after pairRun() stopped: with a run of two or more and an added line after
+  // the partner, the partner is not followed by a marker, so pairRun() stopped only because
+  // the front and the partner differ, and that comparison is not made again.
   bool swapDifferingPair() {
     size_t j = next_;
     if (run_.size() - runFront_ < 2 || lines_[j].lineType != ltNew || j + 1 >= count_ ||
-        lines_[j + 1].lineType != ltNew || linesEqual(front().text, lines_[j].text, ignore_) ||
-        followedByMarker(j + 1) || !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
+        lines_[j + 1].lineType != ltNew || followedByMarker(j + 1) ||
+        !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
     if (edits_ != moved) startMoving();
