@@ -49,12 +49,60 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
 }
 
+// Reads the body lines of a chunk with the given counts, handing each line's kind and the
+// text after its prefix to `take`.
+template <typename Take>
+void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
+  int32_t oldSeen = 0;
+  int32_t newSeen = 0;
+  while (oldSeen < oldCount || newSeen < newCount) {
+    std::string_view line = input.readLine();
+    switch (line.empty() ? '\0' : line.front()) {
+      case ' ':
+        oldSeen = wrappingAdd(oldSeen, 1);
+        newSeen = wrappingAdd(newSeen, 1);
+        take(ltBoth, line.substr(1));
+        break;
+      case '-':
+        oldSeen = wrappingAdd(oldSeen, 1);
+        take(ltOld, line.substr(1));
+        break;
+      case '+':
+        newSeen = wrappingAdd(newSeen, 1);
+        take(ltNew, line.substr(1));
+        break;
+      default:
+        if (line != missingNewLineMarker) {
+          throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
+        }
+        take(ltMissingNewLine, std::string_view());
+    }
+  }
+}
+
 void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
-  // The lines are gathered in a buffer kept from chunk to chunk and then moved into an array
+  size_t reserved = static_cast<size_t>(std::min(announced, maximumReservedLines));
+  // The lines are gathered in a buffer kept from chunk to chunk and then stored in an array
   // of exactly their number: context counts on both sides, so the announced room can be
   // twice what the body needs.
+  if (input.linesStay()) {
+    // The texts stay where they are, so the buffer needs only where they are: plain values
+    // that cost nothing to gather or to drop.
+    struct PendingLine {
+      std::string_view text;
+      TLineType type;
+    };
+    static thread_local std::vector<PendingLine> pending;
+    pending.clear();
+    pending.reserve(reserved);
+    readBodyLines(input, result.oldCount, result.newCount,
+                  [](TLineType type, std::string_view text) { pending.push_back({text, type}); });
+    result.lines.reserve(pending.size());
+    for (const PendingLine& line : pending) result.lines.push_back({TLineText::borrowing(line.text), line.type});
+    return;
+  }
   static thread_local std::vector<TDiffLine> body;
   // Emptied on every way out: lines left behind by a failure would hold memory of a run
   // that is over.
@@ -62,37 +110,9 @@ void readChunkBody(TextInput& input, TChunk& result) {
     std::vector<TDiffLine>& lines;
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
-  body.reserve(static_cast<size_t>(std::min(announced, maximumReservedLines)));
-  const bool keep = input.linesStay();  // the choice of lineText(), made once per body
-  int32_t oldSeen = 0;
-  int32_t newSeen = 0;
-  while (oldSeen < result.oldCount || newSeen < result.newCount) {
-    std::string_view line = input.readLine();
-    TLineType type;
-    switch (line.empty() ? '\0' : line.front()) {
-      case ' ':
-        type = ltBoth;
-        oldSeen = wrappingAdd(oldSeen, 1);
-        newSeen = wrappingAdd(newSeen, 1);
-        break;
-      case '-':
-        type = ltOld;
-        oldSeen = wrappingAdd(oldSeen, 1);
-        break;
-      case '+':
-        type = ltNew;
-        newSeen = wrappingAdd(newSeen, 1);
-        break;
-      default:
-        if (line != missingNewLineMarker) {
-          throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
-        }
-        body.push_back({TLineText(), ltMissingNewLine});
-        continue;
-    }
-    std::string_view text = line.substr(1);
-    body.push_back({keep ? TLineText::borrowing(text) : TLineText(text), type});
-  }
+  body.reserve(reserved);
+  readBodyLines(input, result.oldCount, result.newCount,
+                [](TLineType type, std::string_view text) { body.push_back({TLineText(text), type}); });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
 }
 
