@@ -1,6 +1,7 @@
 #include "diffreader/diff_reading.h"
 
 #include <algorithm>
+#include <array>
 
 #include "conversions/number_text.h"
 #include "runtime/ascii.h"
@@ -49,8 +50,8 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
 }
 
-// Reads the body lines of a chunk with the given counts, handing each line's kind and the
-// text after its prefix to `take`.
+// Reads the body lines of a chunk with the given counts and hands each one, whole, with its
+// kind to `take`.
 template <typename Take>
 void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
   int32_t oldSeen = 0;
@@ -61,23 +62,42 @@ void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take ta
       case ' ':
         oldSeen = wrappingAdd(oldSeen, 1);
         newSeen = wrappingAdd(newSeen, 1);
-        take(ltBoth, line.substr(1));
+        take(ltBoth, line);
         break;
       case '-':
         oldSeen = wrappingAdd(oldSeen, 1);
-        take(ltOld, line.substr(1));
+        take(ltOld, line);
         break;
       case '+':
         newSeen = wrappingAdd(newSeen, 1);
-        take(ltNew, line.substr(1));
+        take(ltNew, line);
         break;
       default:
         if (line != missingNewLineMarker) {
           throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
         }
-        take(ltMissingNewLine, std::string_view());
+        take(ltMissingNewLine, line);
     }
   }
+}
+
+// The kind of a body line that has been read, told by its first byte: a table, since this
+// is asked for every line again after the body has been read.
+TLineType kindOfBodyLine(std::string_view line) {
+  static constexpr auto kinds = [] {
+    std::array<TLineType, 256> table{};
+    table.fill(ltMissingNewLine);
+    table[static_cast<unsigned char>(' ')] = ltBoth;
+    table[static_cast<unsigned char>('-')] = ltOld;
+    table[static_cast<unsigned char>('+')] = ltNew;
+    return table;
+  }();
+  return kinds[static_cast<unsigned char>(line.front())];
+}
+
+// The text of a body line of the given kind: everything after its prefix; none for a marker.
+std::string_view textOfBodyLine(TLineType type, std::string_view line) {
+  return type == ltMissingNewLine ? std::string_view() : line.substr(1);
 }
 
 void readChunkBody(TextInput& input, TChunk& result) {
@@ -88,19 +108,18 @@ void readChunkBody(TextInput& input, TChunk& result) {
   // of exactly their number: context counts on both sides, so the announced room can be
   // twice what the body needs.
   if (input.linesStay()) {
-    // The texts stay where they are, so the buffer needs only where they are: plain values
-    // that cost nothing to gather or to drop.
-    struct PendingLine {
-      std::string_view text;
-      TLineType type;
-    };
-    static thread_local std::vector<PendingLine> pending;
+    // The lines stay where they are, so the buffer holds just the lines' views, which cost
+    // nothing to gather or to drop; their kinds are told by their first bytes again.
+    static thread_local std::vector<std::string_view> pending;
     pending.clear();
     pending.reserve(reserved);
     readBodyLines(input, result.oldCount, result.newCount,
-                  [](TLineType type, std::string_view text) { pending.push_back({text, type}); });
+                  [](TLineType, std::string_view line) { pending.push_back(line); });
     result.lines.reserve(pending.size());
-    for (const PendingLine& line : pending) result.lines.push_back({TLineText::borrowing(line.text), line.type});
+    for (std::string_view line : pending) {
+      TLineType type = kindOfBodyLine(line);
+      result.lines.push_back({TLineText::borrowing(textOfBodyLine(type, line)), type});
+    }
     return;
   }
   static thread_local std::vector<TDiffLine> body;
@@ -111,8 +130,9 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(reserved);
-  readBodyLines(input, result.oldCount, result.newCount,
-                [](TLineType type, std::string_view text) { body.push_back({TLineText(text), type}); });
+  readBodyLines(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
+    body.push_back({TLineText(textOfBodyLine(type, line)), type});
+  });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
 }
 
