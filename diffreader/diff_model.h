@@ -64,6 +64,11 @@ using TMultipleDiffFiles = std::vector<TDiffFileEntry>;
 // The marker line's text, recognised by the reader and written by the writer.
 inline constexpr std::string_view missingNewLineMarker = "\\ No newline at end of file";
 
+// The separator line that the writer puts after every index line; the reader takes any line
+// of "=" there, this one most often.
+inline constexpr std::string_view indexSeparatorLine =
+    "===================================================================";
+
 // Whether lines of a kind count on each side of a chunk's header.
 inline bool isOldSide(TLineType type) { return type < 2; }
 inline bool isNewSide(TLineType type) { return type == ltBoth || type == ltNew; }

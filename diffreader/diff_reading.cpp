@@ -17,9 +17,6 @@ namespace {
 // so a header that announces billions of lines costs nothing until they exist.
 constexpr int64_t maximumReservedLines = 4096;
 
-constexpr std::string_view usualSeparator =
-    "===================================================================";
-
 std::string concat(std::string_view a, std::string_view b) {
   std::string text;
   text.reserve(a.size() + b.size());
@@ -247,8 +244,8 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
       writeVerboseLine(progress, entry.indexName);
     }
     std::string_view separator = input.readLine();
-    // Nearly every separator is the usual 67 "=", which one comparison settles.
-    if (separator != usualSeparator && separator.find_first_not_of('=') != std::string_view::npos) {
+    // Nearly every separator is the writer's own, which one comparison settles.
+    if (separator != indexSeparatorLine && separator.find_first_not_of('=') != std::string_view::npos) {
       throw EParseException(concat(concat("Invalid input: Expected a line of =, but got \"", separator), "\""));
     }
     readSection(input, input.readLine(), entry.diff, lookAhead, progress);

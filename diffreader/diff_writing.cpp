@@ -1,24 +1,9 @@
 #include "diffreader/diff_writing.h"
 
-#include <charconv>
-
+#include "conversions/number_text.h"
 #include "diffreader/text_prefetch.h"
 
 namespace diffscrub {
-
-namespace {
-
-const std::string_view separatorLine =
-    "===================================================================";
-
-// A number in the form of integerToText, made in place rather than in a string.
-void writeNumber(TextOutput& out, int32_t value) {
-  char digits[12];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.write(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
-}
-
-}  // namespace
 
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
   for (size_t k = 0; k < files.size(); ++k) {
@@ -27,7 +12,7 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
     if (files.size() > 1 || !entry.indexName.empty()) {
       out.write("Index: ");
       out.writeLine(entry.indexName);
-      out.writeLine(separatorLine);
+      out.writeLine(indexSeparatorLine);
     }
     writeDiffFile(out, entry.diff);
   }
@@ -43,13 +28,13 @@ void writeDiffFile(TextOutput& out, const TDiffFile& file) {
 
 void writeChunk(TextOutput& out, const TChunk& chunk) {
   out.write("@@ -");
-  writeNumber(out, chunk.oldStart);
+  out.write(integerToText(chunk.oldStart));
   out.write(',');
-  writeNumber(out, chunk.oldCount);
+  out.write(integerToText(chunk.oldCount));
   out.write(" +");
-  writeNumber(out, chunk.newStart);
+  out.write(integerToText(chunk.newStart));
   out.write(',');
-  writeNumber(out, chunk.newCount);
+  out.write(integerToText(chunk.newCount));
   out.write(" @@\n");
   static constexpr char prefixes[] = {' ', '-', '+'};
   for (const TDiffLine& line : chunk.lines) {
