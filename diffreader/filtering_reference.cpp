@@ -1,5 +1,8 @@
 #include "diffreader/filtering_reference.h"
 
+#include <utility>
+#include <vector>
+
 #include "runtime/wrapping.h"
 
 namespace diffscrub::reference {
@@ -26,18 +29,31 @@ void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
     size_t j = i + 1;
     while (j < count() && kind(chunk, j) == ltOld) ++j;
     if (j == count()) return;
+    // The exchanges since the run began or last paired with an added line, as
+    // (removed line turned unchanged, unchanged line turned removed).
+    std::vector<std::pair<size_t, size_t>> exchanges;
     while (i < j && (kind(chunk, j) == ltNew || kind(chunk, j) == ltBoth) &&
            !followedByMarker(chunk, j) && linesEqual(text(i), text(j), ignore)) {
       setLineType(chunk, i, ltBoth);
       if (kind(chunk, j) == ltNew) {
         ++i;
         deleteLine(chunk, j);
+        exchanges.clear();
         if (j == count()) return;
       } else {
         setLineType(chunk, j, ltOld);
+        exchanges.emplace_back(i, j);
         ++i;
         while (j < count() && kind(chunk, j) == ltOld) ++j;
-        if (j == count()) return;
+        if (j == count()) {
+          // A chain of exchanges that runs off the end has only carried the removed line to
+          // the chunk's last line, leaving the hunk without trailing context: undo it.
+          for (auto k = exchanges.rbegin(); k != exchanges.rend(); ++k) {
+            setLineType(chunk, k->second, ltBoth);
+            setLineType(chunk, k->first, ltOld);
+          }
+          return;
+        }
       }
     }
     if (i < j && i + 1 < j && kind(chunk, j) == ltNew && j + 1 < count() &&

@@ -65,6 +65,7 @@ class IdenticalLineStripper {
   // Pairs the run's front with the partner at j while their texts are equal. False when the
   // chunk is finished.
   bool pairRun() {
+    exchanges_.clear();
     while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
            linesEqual(front().text, lines_[next_].text, ignore_)) {
       front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
@@ -80,13 +81,30 @@ class IdenticalLineStripper {
           deleted_.push_back(next_);
         }
         ++next_;
+        exchanges_.clear();
       } else {
         partner.lineType = ltOld;
+        exchanges_.push_back({run_[runFront_ - 1], next_});
         while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
+        if (next_ == count_) {
+          undoExchanges();
+          return false;
+        }
       }
       if (next_ == count_) return false;
     }
     return true;
+  }
+
+  // A chain of exchanges that runs off the end of the chunk has only carried a removed line
+  // to the chunk's last line, and a hunk that ends in a change reads as one at the end of its
+  // file. So the exchanges since the run last paired with an added line are taken back, which
+  // leaves the counters as they were and moves no line.
+  void undoExchanges() {
+    for (auto exchange = exchanges_.rbegin(); exchange != exchanges_.rend(); ++exchange) {
+      lines_[exchange->partner].lineType = ltBoth;
+      lines_[exchange->front].lineType = ltOld;
+    }
   }
 
   // Where the run's front differs from the added partner but the run's second line equals
@@ -185,6 +203,11 @@ class IdenticalLineStripper {
   static thread_local std::vector<size_t> deleted_;  // deleted positions, rising
   static thread_local std::vector<size_t> run_;      // positions of the removed run
   static thread_local std::vector<TDiffLine> settled_;  // the settled lines while rearranging
+  struct Exchange {
+    size_t front;    // the removed line turned unchanged
+    size_t partner;  // the unchanged line turned removed
+  };
+  static thread_local std::vector<Exchange> exchanges_;  // since the run last paired with an added line
   size_t runFront_ = 0;                              // the run's front, at i
   size_t next_;                                      // position in lines_ of the line at j
   // What the chunk's order has seen: nothing yet, deletions only, or a line moved ahead.
@@ -196,6 +219,7 @@ thread_local std::vector<size_t> IdenticalLineStripper::order_;
 thread_local std::vector<size_t> IdenticalLineStripper::deleted_;
 thread_local std::vector<size_t> IdenticalLineStripper::run_;
 thread_local std::vector<TDiffLine> IdenticalLineStripper::settled_;
+thread_local std::vector<IdenticalLineStripper::Exchange> IdenticalLineStripper::exchanges_;
 
 }  // namespace
 

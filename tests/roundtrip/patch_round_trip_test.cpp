@@ -4,10 +4,12 @@
 // files: byte for byte when no whitespace is ignored and markers are kept, and up to the
 // whitespace at line ends and a missing final newline otherwise.
 //
-// Appliers: with context, `git apply --unidiff-zero`, because GNU patch -F0 refuses a hunk
-// whose trailing context is shorter than its leading one away from the end of the file (such
-// hunks arise legitimately, when a removed line is exchanged with an unchanged one); without
-// context, GNU patch -F0, which places a hunk by its old-side numbers and so checks them.
+// Appliers: with context, plain `git apply` and, where the context is trimmed, GNU patch at
+// its default fuzz; both take a hunk without trailing context for one at the end of the file,
+// so a hunk that lost its trailing context in mid-file fails. Without context, GNU patch -F0,
+// which places a hunk by its old-side numbers and so checks them (`git apply --unidiff-zero`
+// where CR LF files need whitespace ignored). The files repeat lines (blank lines, braces,
+// equal rows) so that edits often stand next to equal lines.
 //
 // DIFFSCRUB_ROUNDTRIP_SEED sets the seed ("random" for a new one each run, printed) and
 // DIFFSCRUB_ROUNDTRIP_CASES the number of cases.
@@ -48,15 +50,16 @@ struct OptionSet {
   bool exact;        // no whitespace ignored and markers kept
   bool noContext;    // max-unchanged-lines=0
   bool keepsMarkers;
+  bool trimmed;      // a limit on the context
 };
 
 const std::vector<OptionSet> optionSets = {
-    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true},
-    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true},
-    {"defaults", {}, false, false, false},
-    {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false},
-    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true},
-    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false},
+    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true, true},
+    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true, true},
+    {"defaults", {}, false, false, false, true},
+    {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false, true},
+    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true, true},
+    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false, false},
 };
 
 std::string slurp(const fs::path& path) {
@@ -94,7 +97,11 @@ class Generator {
   FileText oldFile() {
     FileText f;
     size_t n = pick(5) == 0 ? pick(2) : 2 + pick(24);
-    for (size_t k = 0; k < n; ++k) f.lines.push_back(line());
+    while (f.lines.size() < n) {
+      std::string text = line();
+      // Runs of equal lines, as blank lines, closing braces and table rows make them.
+      for (size_t copies = pick(2) == 0 ? 2 + pick(5) : 1; copies > 0; --copies) f.lines.push_back(text);
+    }
     f.finalNewline = pick(5) != 0;
     f.crlf = pick(6) == 0;
     return f;
@@ -104,12 +111,13 @@ class Generator {
     FileText f = old;
     for (size_t edits = 1 + pick(4); edits > 0; --edits) {
       size_t at = f.lines.empty() ? 0 : pick(f.lines.size());
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0: if (!f.lines.empty()) f.lines.erase(f.lines.begin() + at); break;
         case 1: f.lines.insert(f.lines.begin() + at, line()); break;
         case 2: if (!f.lines.empty()) f.lines[at] = line(); break;
         case 3: if (!f.lines.empty()) f.lines[at] += pick(2) ? " " : "\t"; break;
         case 4: if (!f.lines.empty()) f.lines[at].insert(0, pick(2) ? "  " : "\t"); break;
+        case 5: if (!f.lines.empty()) f.lines.insert(f.lines.begin() + at, f.lines[at]); break;
         default:
           if (!f.lines.empty()) {
             std::string& s = f.lines[at];
@@ -159,7 +167,8 @@ TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
     std::vector<std::string> names;
     std::string diff;
     for (size_t k = 0; k < fileCount; ++k) {
-      std::string name = "f" + std::to_string(k) + ".txt";
+      std::string name = "f";
+      name += std::to_string(k) + ".txt";
       FileText oldText = generate.oldFile();
       FileText newText = generate.edited(oldText);
       spill(dir / "old" / name, oldText.render());
@@ -184,39 +193,54 @@ TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
       ASSERT_EQ(run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(dir / "in.diff") + " > " +
                     quoted(dir / "out.diff") + " 2>/dev/null"),
                 0);
-      fs::remove_all(dir / "work");
-      fs::create_directories(dir / "work");
       bool crlf = false;
       for (const std::string& name : names) {
-        std::string text = slurp(dir / "old" / name);
-        crlf = crlf || text.find('\r') != std::string::npos ||
+        crlf = crlf || slurp(dir / "old" / name).find('\r') != std::string::npos ||
                slurp(dir / "new" / name).find('\r') != std::string::npos;
-        // Without markers no hunk can reach a last line that lacks its newline.
-        if (!options.keepsMarkers && !text.empty() && text.back() != '\n') text += '\n';
-        spill(dir / "work" / name, text);
       }
-      std::string apply;
-      if (options.noContext && !crlf) {
-        apply = "patch -s -F0 -p0 --no-backup-if-mismatch -r /dev/null < ../out.diff";
+      // The output has LF line ends only, so CR LF files need an applier that takes the CR
+      // for the whitespace it is; GNU patch does not.
+      const std::string ignoreCr = crlf ? " --ignore-whitespace" : "";
+      const std::string patchArguments = " -s -p0 --no-backup-if-mismatch -r /dev/null < ../out.diff";
+      std::vector<std::string> appliers;
+      if (!options.noContext) {
+        appliers.push_back("git apply -p0" + ignoreCr + " ../out.diff");
+        // GNU patch takes a hunk whose context at one end is shorter than at the other by more
+        // than its fuzz for one at the start or end of the file. Untrimmed, lines turned back
+        // into context can make the leading context that much longer; trimmed, the ends
+        // differ by at most the limit less the one line that a hunk always keeps.
+        if (!crlf && options.trimmed) appliers.push_back("patch" + patchArguments);
+      } else if (!crlf) {
+        appliers.push_back("patch -F0" + patchArguments);
       } else {
-        // The output has LF line ends only, so CR LF files need an applier that takes the CR
-        // for the whitespace it is; GNU patch does not.
-        apply = "git apply --unidiff-zero -p0" + std::string(crlf ? " --ignore-whitespace" : "") + " ../out.diff";
+        appliers.push_back("git apply --unidiff-zero -p0" + ignoreCr + " ../out.diff");
       }
-      bool applied = slurp(dir / "out.diff").empty() ||
-                     run("cd " + quoted(dir / "work") + " && " + apply + " > ../apply.log 2>&1") == 0;
-      bool equal = applied;
-      for (const std::string& name : names) {
-        std::string got = slurp(dir / "work" / name);
-        std::string want = slurp(dir / "new" / name);
-        equal = equal && (options.exact && !crlf ? got == want : normalized(got) == normalized(want));
+      for (const std::string& apply : appliers) {
+        fs::remove_all(dir / "work");
+        fs::create_directories(dir / "work");
+        for (const std::string& name : names) {
+          std::string text = slurp(dir / "old" / name);
+          // Without markers no hunk can reach a last line that lacks its newline.
+          if (!options.keepsMarkers && !text.empty() && text.back() != '\n') text += '\n';
+          spill(dir / "work" / name, text);
+        }
+        bool applied = slurp(dir / "out.diff").empty() ||
+                       run("cd " + quoted(dir / "work") + " && " + apply + " > ../apply.log 2>&1") == 0;
+        bool equal = applied;
+        for (const std::string& name : names) {
+          std::string got = slurp(dir / "work" / name);
+          std::string want = slurp(dir / "new" / name);
+          equal = equal && (options.exact && !crlf ? got == want : normalized(got) == normalized(want));
+        }
+        if (!equal) {
+          ++failures;
+          ADD_FAILURE() << "seed " << seed << ", case " << number << ", options \"" << options.name << "\", "
+                        << apply.substr(0, apply.find(" -p0")) << ": " << (applied ? "wrong result" : "does not apply")
+                        << "; files kept in " << dir;
+          break;
+        }
       }
-      if (!equal) {
-        ++failures;
-        ADD_FAILURE() << "seed " << seed << ", case " << number << ", options \"" << options.name
-                      << "\": " << (applied ? "wrong result" : "does not apply") << "; files kept in " << dir;
-        break;
-      }
+      if (failures > 0) break;
     }
     if (failures == 0) fs::remove_all(dir);
   }
