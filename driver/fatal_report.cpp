@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -23,19 +24,47 @@ void writeReport(TextOutput& out, std::string_view className, std::string_view m
   out.flush();
 }
 
+constexpr std::string_view outOfMemoryReport =
+    "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n";
+
+// Straight to the descriptor, for the places where no stream can be used.
+void writeUnbuffered(std::string_view text) noexcept {
+  while (!text.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 // Written by the signal handler, so it is made before the signal can come.
 std::string lostInputReport;
 struct sigaction previousBusAction;
 
 void reportLostInput(int) {
-  const char* next = lostInputReport.data();
-  size_t left = lostInputReport.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, next, left);
-    if (n <= 0) break;
-    next += n;
-    left -= static_cast<size_t>(n);
+  writeUnbuffered(lostInputReport);
+  _exit(fatalExitStatus);
+}
+
+std::terminate_handler previousTerminate;
+
+void endOnTermination() {
+  bool exhausted = false;
+  if (std::current_exception()) {
+    // Rethrown as it stands: a copy of it would need memory.
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      exhausted = true;
+    } catch (...) {
+    }
+  } else {
+    // The program never rethrows outside a handler, so giving up without an exception means
+    // that the exception could not be made.
+    exhausted = true;
   }
+  if (!exhausted) previousTerminate();
+  writeOutOfMemoryReport();
   _exit(fatalExitStatus);
 }
 
@@ -53,6 +82,10 @@ LostInputReport::LostInputReport() {
 }
 
 LostInputReport::~LostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
+
+void writeOutOfMemoryReport() noexcept { writeUnbuffered(outOfMemoryReport); }
+
+void reportExhaustionOnTermination() noexcept { previousTerminate = std::set_terminate(endOnTermination); }
 
 void writeFatalReport(TextOutput& out, const std::exception_ptr& failure) noexcept {
   try {

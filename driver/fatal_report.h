@@ -27,4 +27,13 @@ class LostInputReport {
 // The exit status of a run that ended with the report.
 inline constexpr int fatalExitStatus = 217;
 
+// Writes the report of memory exhaustion straight to standard output, with no buffer and no
+// allocation: for when even the output stream could not be set up.
+void writeOutOfMemoryReport() noexcept;
+
+// Makes the end of a run that cannot even raise its failure (there was no memory left for the
+// exception itself, so the runtime gives up) the report of memory exhaustion and the failure
+// status, rather than an abort. Any other reason to give up keeps the usual abort.
+void reportExhaustionOnTermination() noexcept;
+
 }  // namespace diffscrub

@@ -26,8 +26,23 @@ void releaseAtExit(TMultipleDiffFiles&& diff) noexcept {
 }  // namespace
 
 int runProgram(int argc, char** argv) {
-  TextOutput& output = standardOutput();
-  TextOutput& progress = standardError();
+  reportExhaustionOnTermination();
+  TextOutput* outputStream = nullptr;
+  TextOutput* progressStream = nullptr;
+  try {
+    // The streams need memory of their own, so even their setup can run out of it.
+    outputStream = &standardOutput();
+    progressStream = &standardError();
+  } catch (...) {
+    if (outputStream != nullptr) {
+      writeFatalReport(*outputStream, std::current_exception());
+    } else {
+      writeOutOfMemoryReport();
+    }
+    return fatalExitStatus;
+  }
+  TextOutput& output = *outputStream;
+  TextOutput& progress = *progressStream;
   try {
     setProcessArguments(argc, argv);
     TCommandLineReader reader;
@@ -41,6 +56,7 @@ int runProgram(int argc, char** argv) {
     if (input.mapped()) lostInputReport.emplace();
     TMultipleDiffFiles diff;
     readMultipleDiffFiles(input.text(), diff, progress);
+    input.leaveOffsetAfterReading();
     runSelectedFilters(reader, diff);
     writeMultipleDiffFiles(output, diff);
     // The final flushes are checked too: a diff sent to a full disk must not look written.

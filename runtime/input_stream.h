@@ -91,6 +91,10 @@ class TextInput {
   // True when no further byte can be read; waits for input on a pipe or terminal.
   bool atEnd();
 
+  // For bytes already in memory: how many of them the lines read so far took, terminators
+  // included.
+  size_t bytesTaken() const noexcept { return begin_; }
+
  private:
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.

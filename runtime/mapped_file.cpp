@@ -26,6 +26,7 @@ MappedFile::MappedFile(int fd) {
   start_ = static_cast<char*>(start);
   skipped_ = skipped;
   size_ = size;
+  offset_ = offset;
 }
 
 MappedFile::~MappedFile() {

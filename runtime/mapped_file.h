@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -14,6 +16,7 @@ namespace diffscrub {
 // device failed) raises SIGBUS when it is touched; whoever maps a file handles that signal.
 class MappedFile {
  public:
+  MappedFile() = default;  // nothing mapped
   explicit MappedFile(int fd);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
@@ -22,11 +25,14 @@ class MappedFile {
   bool mapped() const noexcept { return start_ != nullptr; }
   // The bytes from the descriptor's offset at the time of mapping to the end of the file.
   std::string_view bytes() const noexcept { return {start_ + skipped_, size_}; }
+  // The descriptor's offset at the time of mapping, where bytes() begins in the file.
+  off_t offset() const noexcept { return offset_; }
 
  private:
   char* start_ = nullptr;  // the mapping, from the page that holds the offset
   size_t skipped_ = 0;     // bytes of that page before the offset
   size_t size_ = 0;
+  off_t offset_ = 0;
 };
 
 }  // namespace diffscrub

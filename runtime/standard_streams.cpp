@@ -1,5 +1,10 @@
 #include "runtime/standard_streams.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace diffscrub {
 
 namespace {
@@ -13,11 +18,40 @@ struct OutputChannel {
   TextOutput text;
 };
 
+// True when standard output or standard error is the same file as standard input.
+bool outputReachesInput() {
+  struct stat input;
+  if (fstat(0, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+  for (int fd : {1, 2}) {
+    struct stat output;
+    if (fstat(fd, &output) == 0 && output.st_dev == input.st_dev && output.st_ino == input.st_ino) return true;
+  }
+  return false;
+}
+
+MappedFile mapStandardInput() {
+  if (outputReachesInput()) return MappedFile();
+  return MappedFile(0);
+}
+
 }  // namespace
 
 StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
-    : file_(0), source_(0, realSystemCalls()),
+    : file_(mapStandardInput()), source_(0, realSystemCalls()),
       text_(file_.mapped() ? TextInput(file_.bytes()) : TextInput(source_, keepIn)) {}
+
+void StandardInput::leaveOffsetAfterReading() noexcept {
+  if (!file_.mapped() || offsetLeft_) return;
+  offsetLeft_ = true;
+  // Reading fetches whole blocks, so the offset would stand at the end of the block that
+  // held the last line taken, or at the end of the file.
+  size_t size = file_.bytes().size();
+  size_t taken = std::max<size_t>(text_.bytesTaken(), 1);
+  size_t fetched = taken >= size ? size
+                                 : std::min(size, (taken + TextInput::keptBlockSize - 1) /
+                                                      TextInput::keptBlockSize * TextInput::keptBlockSize);
+  lseek(0, file_.offset() + static_cast<off_t>(fetched), SEEK_SET);
+}
 
 TextOutput& standardOutput() {
   static OutputChannel channel(1, standardOutputBufferSize);

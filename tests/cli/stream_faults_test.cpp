@@ -172,6 +172,76 @@ TEST_F(StreamFaultsTest, AnInputFileIsReadFromWhereItsOffsetStands) {
   EXPECT_EQ(slurp("output"), section);
 }
 
+TEST_F(StreamFaultsTest, OutputWrittenOverItsOwnInputFileIsRight) {
+  // Short headers that the writer writes out in full make the output longer than the input;
+  // long context that is trimmed makes it shorter. Both are far longer than the output buffer.
+  std::string growing, shrinking;
+  for (int k = 0; k < 3000; ++k) growing += "Index: g\n=\n--- g\n+++ g\n@@ -1 +1 @@\n-a\n+b\n";
+  for (int k = 0; k < 3000; ++k) shrinking += section + " five\n six\n seven\n eight\n";
+  for (int k = 0; k < 3000; ++k) shrinking.replace(shrinking.find("@@ -1,4 +1,4 @@"), 15, "@@ -1,8 +1,8 @@");
+  for (const std::string& input : {growing, shrinking}) {
+    spill("input", input);
+    ASSERT_EQ(runFiles("input", "expected").status, 0);
+    const std::string expected = slurp("expected");
+    ASSERT_NE(expected.size(), input.size());
+    // As `diffscrub <f 1<>f`: the output goes over the file from its start, which is not cut.
+    int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+    int out = open(path("input").c_str(), O_RDWR | O_CLOEXEC);
+    ProgramRun run(in, out, path("stderr"));
+    close(in);
+    close(out);
+    EXPECT_EQ(run.wait().status, 0);
+    std::string written = slurp("input");
+    EXPECT_TRUE(written.substr(0, expected.size()) == expected);
+    if (expected.size() < input.size()) {
+      EXPECT_TRUE(written.substr(expected.size()) == input.substr(expected.size()));
+    }
+  }
+}
+
+// The offset that a run leaves on its input file, which it shares with whoever opened it.
+// With `readByCalls` standard output is the input file too, opened for appending, so that the
+// program reads the file instead of mapping it.
+off_t offsetAfterRun(const std::string& inputPath, const std::string& outputPath, const std::string& errorPath,
+                     bool readByCalls) {
+  int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = readByCalls ? open(inputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)
+                        : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ProgramRun run(in, out, errorPath);
+  close(out);
+  run.wait();
+  off_t offset = lseek(in, 0, SEEK_CUR);
+  close(in);
+  return offset;
+}
+
+TEST_F(StreamFaultsTest, AnInputFileIsLeftWhereReadingItWouldLeaveIt) {
+  // As `{ diffscrub; diffscrub; } < f`: the second run finds nothing left to read.
+  spill("input", section);
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  for (const char* output : {"first", "second"}) {
+    int out = open(path(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ProgramRun run(in, out, path("stderr"));
+    close(out);
+    EXPECT_EQ(run.wait().status, std::string(output) == "first" ? 0 : 217) << output;
+  }
+  close(in);
+  EXPECT_EQ(slurp("first"), section);
+  EXPECT_EQ(slurp("second"), "An unhandled exception occurred at $00000000 :\nEParseException : No input\n  $00000000\n\n");
+
+  // Read to its end, read in part (reading stops at the first line that is not an index line,
+  // well before the end of a file of three blocks' worth), and failed: the mapped file's
+  // offset ends where reading the file by read calls leaves it.
+  const std::string rest(3 << 20, '#');
+  for (const std::string& input : {section + section, section + "\nnot a diff\n" + rest, section + "@@ bad\n" + rest}) {
+    spill("input", input);
+    off_t mapped = offsetAfterRun(path("input"), path("output"), path("stderr"), false);
+    off_t read = offsetAfterRun(path("input"), path("output"), path("stderr"), true);
+    EXPECT_EQ(mapped, read) << input.size();
+    EXPECT_GT(mapped, 0);
+  }
+}
+
 TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
   std::string input;
   for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
@@ -245,6 +315,32 @@ TEST_F(StreamFaultsTest, RunningOutOfMemoryEndsInTheReport) {
   EXPECT_EQ(outcome.status, 217);
   EXPECT_EQ(slurp("output"),
             "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n");
+}
+
+TEST_F(StreamFaultsTest, NoMemoryEvenToStartEndsInTheReport) {
+  // From the smallest address space in which the program can be loaded at all up to one in
+  // which it completes, every run ends in the report or in the right output.
+  spill("input", section);
+  ASSERT_EQ(runFiles("input", "expected").status, 0);
+  const std::string expected = slurp("expected");
+  const std::string report = "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n";
+  bool loaded = false, completed = false;
+  // Finely where the start-up runs out, coarsely where the run itself does.
+  for (rlim_t limit = rlim_t{2} << 20; limit < rlim_t{64} << 20 && !completed;
+       limit += limit < rlim_t{8} << 20 ? 8 << 10 : 256 << 10) {
+    Outcome outcome = runFiles("input", "output", limit);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.status << " under a limit of " << limit;
+    if (outcome.status == 127 && !loaded) continue;  // the loader could not map the program
+    loaded = true;
+    if (outcome.status == 0) {
+      completed = true;
+      EXPECT_TRUE(slurp("output") == expected) << limit;
+    } else {
+      ASSERT_EQ(outcome.status, 217) << limit;
+      ASSERT_EQ(slurp("output"), report) << limit;
+    }
+  }
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(StreamFaultsTest, AHundredThousandFileSectionsUnderAMemoryLimit) {
