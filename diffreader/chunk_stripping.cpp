@@ -42,7 +42,9 @@ void deleteFileEntry(TMultipleDiffFiles& files, size_t index) {
 }
 
 void stripUnmodifiedFiles(TMultipleDiffFiles& files) {
-  std::erase_if(files, [](const TDiffFileEntry& entry) { return entry.diff.chunks.empty(); });
+  std::erase_if(files, [](const TDiffFileEntry& entry) {
+    return entry.diff.chunks.empty() && !isChangeInItself(entry);
+  });
 }
 
 }  // namespace diffscrub

@@ -39,8 +39,12 @@ std::string dumpDiff(const TMultipleDiffFiles& files) {
   std::string text;
   for (const TDiffFileEntry& entry : files) {
     text += "Index[" + visible(entry.indexName) + "]\n";
-    text += "old[" + visible(entry.diff.oldFile) + "] new[" + visible(entry.diff.newFile) + "]\n";
+    for (const TLineText& line : entry.notice) text += "notice[" + visible(line) + "]\n";
+    if (entry.hasFileLines) {
+      text += "old[" + visible(entry.diff.oldFile) + "] new[" + visible(entry.diff.newFile) + "]\n";
+    }
     for (const TChunk& chunk : entry.diff.chunks) text += dumpChunk(chunk);
+    for (const TLineText& line : entry.propertyBlock) text += "property[" + visible(line) + "]\n";
   }
   return text;
 }

@@ -87,7 +87,7 @@ void stripUnmodifiedChunks(TMultipleDiffFiles& files);
 // Removes entry `index` with its whole diff.
 void deleteFileEntry(TMultipleDiffFiles& files, size_t index);
 
-// Removes the entries that have no chunk.
+// Removes the entries that have no chunk, unless they are a change in themselves.
 void stripUnmodifiedFiles(TMultipleDiffFiles& files);
 
 // Cuts the unchanged lines before the first and after the last change of each chunk down to

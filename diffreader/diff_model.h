@@ -51,12 +51,30 @@ struct TDiffFile {
   bool operator==(const TDiffFile&) const = default;
 };
 
+// Lines kept as they stand, without their terminators.
+using TVerbatimLines = std::pmr::vector<TLineText>;
+
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.
+//
+// Real svn output adds parts around the hunks that are kept verbatim; a plain section has
+// none of them. The passes never look at them, only at whether a section has any.
 struct TDiffFileEntry {
   TLineText indexName;
   TDiffFile diff;
+  // False for a section without "---"/"+++" lines (an added empty file, a binary file).
+  bool hasFileLines = true;
+  // Lines in place of the file lines: the notice of a binary file.
+  TVerbatimLines notice{};
+  // The "Property changes on:" block, written after the hunks with an empty line before it.
+  TVerbatimLines propertyBlock{};
   bool operator==(const TDiffFileEntry&) const = default;
 };
+
+// Whether the section records a change without any hunk (a property change, a binary or an
+// empty file), so that it stays when it has no hunk left.
+inline bool isChangeInItself(const TDiffFileEntry& entry) {
+  return !entry.hasFileLines || !entry.notice.empty() || !entry.propertyBlock.empty();
+}
 
 // The whole diff, one entry per file section in input order.
 using TMultipleDiffFiles = std::vector<TDiffFileEntry>;

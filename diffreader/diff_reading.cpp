@@ -4,6 +4,7 @@
 #include <array>
 
 #include "conversions/number_text.h"
+#include "diffreader/svn_parts.h"
 #include "runtime/ascii.h"
 #include "runtime/wrapping.h"
 
@@ -25,12 +26,6 @@ std::string concat(std::string_view a, std::string_view b) {
 }
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
-
-// The model's text for a piece of a line: an input whose lines stay for the run lends the
-// model its bytes, any other input's are copied.
-TLineText lineText(const TextInput& input, std::string_view text) {
-  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
-}
 
 // Reads one "start[,count]" range and the blank after it from the front of `rest`.
 void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
@@ -165,18 +160,19 @@ void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
 namespace {
 
 // Reads one file section. `lookAhead` is left on the line that ended it, or empty; like every
-// line read, it is valid until the input is read again.
+// line read, it is valid until the input is read again. In the Index form a property block
+// may follow the hunks directly and ends the section too.
 void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                 std::string_view& lookAhead, TextOutput& progress) {
+                 std::string_view& lookAhead, TextOutput& progress, bool indexForm = false) {
   if (!beginsWith(firstLine, "--- ")) {
     throw EParseException(concat("Expected --- , but got : ", firstLine));
   }
-  result.oldFile = lineText(input, firstLine.substr(4));
+  result.oldFile = keptText(input, firstLine.substr(4));
   std::string_view newLine = input.readLine();
   if (!beginsWith(newLine, "+++ ")) {
     throw EParseException(concat("Expected +++ , but got : ", newLine));
   }
-  result.newFile = lineText(input, newLine.substr(4));
+  result.newFile = keptText(input, newLine.substr(4));
   lookAhead = {};
   // The chunks are gathered in a buffer kept from section to section and then moved into an
   // array of exactly their number, so that a file costs one allocation for them.
@@ -200,7 +196,7 @@ void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result
     if (beginsWith(line, "@@")) {
       gathered.emplace_back();
       readChunk(input, line, gathered.back(), progress);
-    } else if (beginsWith(line, "In")) {
+    } else if (beginsWith(line, "In") || (indexForm && beginsPropertyBlock(line))) {
       lookAhead = line;
       break;
     } else {
@@ -238,7 +234,7 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
   }
   while (beginsWith(current, "Index:")) {
     TDiffFileEntry& entry = result.emplace_back();
-    if (current.size() > 7) entry.indexName = lineText(input, current.substr(7));
+    if (current.size() > 7) entry.indexName = keptText(input, current.substr(7));
     if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
       progress.write("Read diff for ");
       writeVerboseLine(progress, entry.indexName);
@@ -248,14 +244,36 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
     if (separator != indexSeparatorLine && separator.find_first_not_of('=') != std::string_view::npos) {
       throw EParseException(concat(concat("Invalid input: Expected a line of =, but got \"", separator), "\""));
     }
-    readSection(input, input.readLine(), entry.diff, lookAhead, progress);
-    if (!lookAhead.empty()) {
-      current = lookAhead;
-    } else if (input.atEnd()) {
-      return;
+    // At the end of the input the separator reads as an empty line: then there was none.
+    const bool separated = !separator.empty() || !input.atEnd();
+    std::string_view line = input.readLine();
+    if (separated && (beginsWith(line, "Index:") || (line.empty() && input.atEnd()))) {
+      // An added empty file: the section ends right after its separator.
+      entry.hasFileLines = false;
+      current = line;
+    } else if (beginsBinaryNotice(line)) {
+      entry.hasFileLines = false;
+      current = readBinaryNotice(input, line, entry.notice);
+    } else if (separated && (beginsPropertyBlock(line) || line.empty())) {
+      // Properties of a file without file lines (an empty file, or a change of properties
+      // alone), after the empty line that svn writes before every block.
+      if (line.empty()) {
+        line = input.readLine();
+        if (!beginsPropertyBlock(line)) throw EParseException("Expected --- , but got : ");
+      }
+      entry.hasFileLines = false;
+      current = line;
     } else {
-      current = input.readLine();
+      readSection(input, line, entry.diff, lookAhead, progress, true);
+      if (!lookAhead.empty()) {
+        current = lookAhead;
+      } else if (input.atEnd()) {
+        return;
+      } else {
+        current = input.readLine();
+      }
     }
+    if (beginsPropertyBlock(current)) current = readPropertyBlock(input, current, entry.propertyBlock);
   }
 }
 

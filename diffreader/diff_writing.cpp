@@ -9,12 +9,18 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
   for (size_t k = 0; k < files.size(); ++k) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
-    if (files.size() > 1 || !entry.indexName.empty()) {
+    // A section with parts of its own only reads back in the Index form.
+    if (files.size() > 1 || !entry.indexName.empty() || isChangeInItself(entry)) {
       out.write("Index: ");
       out.writeLine(entry.indexName);
       out.writeLine(indexSeparatorLine);
     }
-    writeDiffFile(out, entry.diff);
+    for (const TLineText& line : entry.notice) out.writeLine(line);
+    if (entry.hasFileLines) writeDiffFile(out, entry.diff);
+    if (!entry.propertyBlock.empty()) {
+      out.write('\n');
+      for (const TLineText& line : entry.propertyBlock) out.writeLine(line);
+    }
   }
 }
 

@@ -6,7 +6,8 @@
 namespace diffscrub {
 
 // Writes every entry; each gets an "Index: " header and separator line when there is more
-// than one entry or its index name is not empty.
+// than one entry, its index name is not empty or it is a change in itself. A binary notice
+// stands in place of the file lines; a property block follows the chunks after an empty line.
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files);
 
 // Writes the "--- " and "+++ " lines and then every chunk.

@@ -83,7 +83,7 @@ void stripUnmodifiedChunks(TDiffFile& file) {
 
 void stripUnmodifiedFiles(TMultipleDiffFiles& files) {
   for (size_t at = files.size(); at-- > 0;) {
-    if (files[at].diff.chunks.empty()) deleteFileEntry(files, at);
+    if (files[at].diff.chunks.empty() && !isChangeInItself(files[at])) deleteFileEntry(files, at);
   }
 }
 

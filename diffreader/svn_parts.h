@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+#include "diffreader/diff_model.h"
+#include "runtime/input_stream.h"
+
+namespace diffscrub {
+
+// The parts that real svn output adds to the sections of an Index diff, around the hunks.
+// They are read as lines and kept verbatim; nothing in them is parsed.
+
+// The model's text for a piece of a line: an input whose lines stay for the run lends the
+// model its bytes, any other input's are copied.
+inline TLineText keptText(const TextInput& input, std::string_view text) {
+  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
+}
+
+// Whether a line opens a property block ("Property changes on: name").
+bool beginsPropertyBlock(std::string_view line);
+
+// Whether a line is where a binary file's notice stands instead of the "--- " line
+// ("Cannot display: file marked as a binary type.").
+bool beginsBinaryNotice(std::string_view line);
+
+// Reads a property block whose first line has been read: every line up to the next one that
+// begins with "Index:", which is returned, or to the end of the input ("" is returned).
+std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block);
+
+// Reads a binary notice whose first line has been read: every line up to the next index line
+// or property block (an empty line right before a block is the block's), or to the end of the
+// input. Returns the line that ended it, or "" at the end.
+std::string_view readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice);
+
+}  // namespace diffscrub
