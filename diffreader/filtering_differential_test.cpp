@@ -62,6 +62,8 @@ TEST(FilteringDifferentialTest, ThePassesInTheirOrderMatchTheReference) {
     for (size_t file = random() % 4; file > 0; --file) {
       TDiffFileEntry& entry = input.emplace_back();
       entry.indexName = std::to_string(file);
+      // Now and then a section that is a change in itself, which must outlive its chunks.
+      if (random() % 5 == 0) entry.propertyBlock.push_back("Property changes on: x");
       for (size_t chunk = random() % 4; chunk > 0; --chunk) entry.diff.chunks.push_back(randomChunk(random));
     }
     TWhiteSpaceIgnore ignore = everyIgnore[random() % 4];
