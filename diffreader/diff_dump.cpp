@@ -25,7 +25,7 @@ std::string visible(std::string_view text) {
 std::string dumpChunk(const TChunk& chunk) {
   std::string text = "@@ -" + std::to_string(chunk.oldStart) + "," + std::to_string(chunk.oldCount) +
                      " +" + std::to_string(chunk.newStart) + "," + std::to_string(chunk.newCount) +
-                     " @@\n";
+                     " @@" + visible(chunk.heading) + "\n";
   static const char prefixes[] = {' ', '-', '+', '\\'};
   for (const TDiffLine& line : chunk.lines) {
     text += prefixes[line.lineType & 3];
@@ -38,8 +38,9 @@ std::string dumpChunk(const TChunk& chunk) {
 std::string dumpDiff(const TMultipleDiffFiles& files) {
   std::string text;
   for (const TDiffFileEntry& entry : files) {
-    text += "Index[" + visible(entry.indexName) + "]\n";
-    for (const TLineText& line : entry.notice) text += "notice[" + visible(line) + "]\n";
+    static const char* const forms[] = {"Index[", "Git[", "Text["};
+    text += forms[entry.form] + visible(entry.indexName) + "]\n";
+    for (const TLineText& line : entry.header) text += "header[" + visible(line) + "]\n";
     if (entry.hasFileLines) {
       text += "old[" + visible(entry.diff.oldFile) + "] new[" + visible(entry.diff.newFile) + "]\n";
     }

@@ -36,6 +36,9 @@ struct TChunk {
   int32_t newStart = 0;
   int32_t newCount = 0;
   TDiffLines lines;
+  // What followed the closing "@@" in a git diff (git writes the enclosing function there),
+  // its leading blank included; empty everywhere else.
+  TLineText heading{};
   bool operator==(const TChunk&) const = default;
 };
 
@@ -54,27 +57,37 @@ struct TDiffFile {
 // Lines kept as they stand, without their terminators.
 using TVerbatimLines = std::pmr::vector<TLineText>;
 
+// How a section is written around its chunks.
+enum TSectionForm : uint8_t {
+  sfIndex,  // an Index or single-file section: index header by the writer's rule
+  sfGit,    // a "diff --git" section: no index header, file lines only while it has chunks
+  sfText,   // lines outside any file section, or a section kept as it stands: only `header`
+};
+
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.
 //
-// Real svn output adds parts around the hunks that are kept verbatim; a plain section has
-// none of them. The passes never look at them, only at whether a section has any.
+// Real svn and git output add parts around the hunks that are kept verbatim; a plain
+// section has none of them. The passes never look at them; the one rule that depends on
+// them, whether a section without chunks stays, asks `changeInItself`.
 struct TDiffFileEntry {
   TLineText indexName;
   TDiffFile diff;
+  TSectionForm form = sfIndex;
   // False for a section without "---"/"+++" lines (an added empty file, a binary file).
   bool hasFileLines = true;
-  // Lines in place of the file lines: the notice of a binary file.
-  TVerbatimLines notice{};
-  // The "Property changes on:" block, written after the hunks with an empty line before it.
+  // The section records a change without any hunk (properties, a binary or empty file, a
+  // mode, a rename), or is text that is never dropped.
+  bool changeInItself = false;
+  // Lines before the file lines: svn's binary notice; git's "diff --git" line and extended
+  // header lines; the whole text of an sfText entry.
+  TVerbatimLines header{};
+  // svn's "Property changes on:" block, written after the hunks with an empty line before it.
   TVerbatimLines propertyBlock{};
   bool operator==(const TDiffFileEntry&) const = default;
 };
 
-// Whether the section records a change without any hunk (a property change, a binary or an
-// empty file), so that it stays when it has no hunk left.
-inline bool isChangeInItself(const TDiffFileEntry& entry) {
-  return !entry.hasFileLines || !entry.notice.empty() || !entry.propertyBlock.empty();
-}
+// Whether the section stays when it has no chunk left.
+inline bool isChangeInItself(const TDiffFileEntry& entry) { return entry.changeInItself; }
 
 // The whole diff, one entry per file section in input order.
 using TMultipleDiffFiles = std::vector<TDiffFileEntry>;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "conversions/number_text.h"
+#include "diffreader/git_form.h"
 #include "diffreader/svn_parts.h"
 #include "runtime/ascii.h"
 #include "runtime/wrapping.h"
@@ -42,14 +43,24 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
 }
 
+// An empty line in a git hunk body is an empty context line; it is handed on as this one.
+constexpr std::string_view emptyContextLine = " ";
+
 // Reads the body lines of a chunk with the given counts and hands each one, whole, with its
 // kind to `take`.
-template <typename Take>
+template <bool gitRules, typename Take>
 void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < oldCount || newSeen < newCount) {
+    if constexpr (gitRules) {
+      // The end of the input reads as an empty line too, and stays an error.
+      if (input.atEnd()) throw EParseException("Expected chunk line starting with - +, but got: ");
+    }
     std::string_view line = input.readLine();
+    if constexpr (gitRules) {
+      if (line.empty()) line = emptyContextLine;
+    }
     switch (line.empty() ? '\0' : line.front()) {
       case ' ':
         oldSeen = wrappingAdd(oldSeen, 1);
@@ -92,6 +103,7 @@ std::string_view textOfBodyLine(TLineType type, std::string_view line) {
   return type == ltMissingNewLine ? std::string_view() : line.substr(1);
 }
 
+template <bool gitRules>
 void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
@@ -105,8 +117,8 @@ void readChunkBody(TextInput& input, TChunk& result) {
     static thread_local std::vector<std::string_view> pending;
     pending.clear();
     pending.reserve(reserved);
-    readBodyLines(input, result.oldCount, result.newCount,
-                  [](TLineType, std::string_view line) { pending.push_back(line); });
+    readBodyLines<gitRules>(input, result.oldCount, result.newCount,
+                            [](TLineType, std::string_view line) { pending.push_back(line); });
     result.lines.reserve(pending.size());
     for (std::string_view line : pending) {
       TLineType type = kindOfBodyLine(line);
@@ -122,7 +134,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(reserved);
-  readBodyLines(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
+  readBodyLines<gitRules>(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
     body.push_back({TLineText(textOfBodyLine(type, line)), type});
   });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
@@ -134,9 +146,11 @@ bool beginsWith(std::string_view line, std::string_view prefix) {
   return beginsWithIgnoringAsciiCase(line, prefix);
 }
 
-void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-               TextOutput& progress) {
-  // `headerLine` may point into the input's buffer: it is used up before the body is read.
+namespace {
+
+// Reads the header line's numbers into `result` and reports the chunk; returns what follows
+// the two ranges.
+std::string_view readChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
   if (!beginsWith(headerLine, "@@ -")) {
     throw EParseException(concat("Expected @@ -, but got: ", headerLine));
   }
@@ -149,8 +163,37 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
                                    integerToText(result.newStart) + "," +
                                    integerToText(result.newCount));
   }
+  return rest;
+}
+
+}  // namespace
+
+void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
+               TextOutput& progress) {
+  // `headerLine` may point into the input's buffer: it is used up before the body is read.
+  std::string_view rest = readChunkHeader(headerLine, result, progress);
   if (rest != "@@") throw EParseException(concat("Expected @@, but got: ", rest));
-  readChunkBody(input, result);
+  readChunkBody<false>(input, result);
+}
+
+void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
+  std::string_view rest = readChunkHeader(headerLine, result, progress);
+  if (!rest.starts_with("@@")) throw EParseException(concat("Expected @@, but got: ", rest));
+  result.heading = keptText(input, rest.substr(2));
+  readChunkBody<true>(input, result);
+}
+
+void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                          TextOutput& progress) {
+  TChunk numbers;
+  std::string_view rest = readChunkHeader(headerLine, numbers, progress);
+  if (!rest.starts_with("@@")) throw EParseException(concat("Expected @@, but got: ", rest));
+  lines.push_back(keptText(input, headerLine));
+  readBodyLines<true>(input, numbers.oldCount, numbers.newCount,
+                      [&](TLineType, std::string_view line) {
+                        // An empty context line stays empty, as it stood.
+                        lines.push_back(line.data() == emptyContextLine.data() ? TLineText() : keptText(input, line));
+                      });
 }
 
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
@@ -227,6 +270,10 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
   std::string_view current = input.readLine();
   if (current.empty()) throw EParseException("No input");
   std::string_view lookAhead;
+  if (beginsGitForm(current)) {
+    readGitForm(input, current, result, progress);
+    return;
+  }
   if (beginsWith(current, "---")) {
     result.emplace_back();
     readSection(input, current, result.back().diff, lookAhead, progress);
@@ -253,7 +300,7 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
       current = line;
     } else if (beginsBinaryNotice(line)) {
       entry.hasFileLines = false;
-      current = readBinaryNotice(input, line, entry.notice);
+      current = readBinaryNotice(input, line, entry.header);
     } else if (separated && (beginsPropertyBlock(line) || line.empty())) {
       // Properties of a file without file lines (an empty file, or a change of properties
       // alone), after the empty line that svn writes before every block.
@@ -274,6 +321,7 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
       }
     }
     if (beginsPropertyBlock(current)) current = readPropertyBlock(input, current, entry.propertyBlock);
+    entry.changeInItself = !entry.hasFileLines || !entry.propertyBlock.empty();
   }
 }
 

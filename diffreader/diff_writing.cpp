@@ -10,13 +10,14 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
     // A section with parts of its own only reads back in the Index form.
-    if (files.size() > 1 || !entry.indexName.empty() || isChangeInItself(entry)) {
+    if (entry.form == sfIndex && (files.size() > 1 || !entry.indexName.empty() || isChangeInItself(entry))) {
       out.write("Index: ");
       out.writeLine(entry.indexName);
       out.writeLine(indexSeparatorLine);
     }
-    for (const TLineText& line : entry.notice) out.writeLine(line);
-    if (entry.hasFileLines) writeDiffFile(out, entry.diff);
+    for (const TLineText& line : entry.header) out.writeLine(line);
+    // A git section without hunks must not have file lines, or it would not apply.
+    if (entry.hasFileLines && (entry.form == sfIndex || !entry.diff.chunks.empty())) writeDiffFile(out, entry.diff);
     if (!entry.propertyBlock.empty()) {
       out.write('\n');
       for (const TLineText& line : entry.propertyBlock) out.writeLine(line);
@@ -41,7 +42,8 @@ void writeChunk(TextOutput& out, const TChunk& chunk) {
   out.write(integerToText(chunk.newStart));
   out.write(',');
   out.write(integerToText(chunk.newCount));
-  out.write(" @@\n");
+  out.write(" @@");
+  out.writeLine(chunk.heading);
   static constexpr char prefixes[] = {' ', '-', '+'};
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {

@@ -63,7 +63,7 @@ TEST(FilteringDifferentialTest, ThePassesInTheirOrderMatchTheReference) {
       TDiffFileEntry& entry = input.emplace_back();
       entry.indexName = std::to_string(file);
       // Now and then a section that is a change in itself, which must outlive its chunks.
-      if (random() % 5 == 0) entry.propertyBlock.push_back("Property changes on: x");
+      entry.changeInItself = random() % 5 == 0;
       for (size_t chunk = random() % 4; chunk > 0; --chunk) entry.diff.chunks.push_back(randomChunk(random));
     }
     TWhiteSpaceIgnore ignore = everyIgnore[random() % 4];

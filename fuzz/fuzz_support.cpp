@@ -3,6 +3,7 @@
 #include "diffreader/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
+#include "diffreader/git_form.h"
 #include "runtime/exception.h"
 
 namespace diffscrub::fuzz {
@@ -72,6 +73,20 @@ bool readsBackTheSame(const TMultipleDiffFiles& files) {
       }
       if (trailingMarkers > 1) return false;
     }
+  }
+  return true;
+}
+
+bool isGitForm(const TMultipleDiffFiles& files) { return !files.empty() && files.front().form != sfIndex; }
+
+bool writesBackTheSame(const TMultipleDiffFiles& files, std::string_view written) {
+  if (!beginsGitForm(written.substr(0, written.find('\n')))) return false;
+  for (size_t k = 1; k < files.size(); ++k) {
+    if (files[k].form != sfText || files[k - 1].form != sfGit) continue;
+    std::string_view first = files[k].header.front();
+    bool asGitWritesIt = first.empty() || first == "-- " || first.starts_with("commit ") || first.starts_with("From ") ||
+                         first.starts_with("diff ");
+    if (!asGitWritesIt) return false;
   }
   return true;
 }

@@ -42,4 +42,13 @@ bool countsAgree(const TMultipleDiffFiles& files);
 // negative (written as "+-N", which is no number).
 bool readsBackTheSame(const TMultipleDiffFiles& files);
 
+// Whether a model of the git form must give its written form again when that is read and
+// written. Models of the git form are held to this instead of reading back the same, since a
+// section whose hunks were all dropped keeps its file names in the model but not in its
+// written form. It need not hold when the output opens with text that does not open the git
+// form (its first section went), or when text follows a section with a line that git never
+// puts there: a section that lost its file lines or went altogether may then take it in.
+bool isGitForm(const TMultipleDiffFiles& files);
+bool writesBackTheSame(const TMultipleDiffFiles& files, std::string_view written);
+
 }  // namespace diffscrub::fuzz

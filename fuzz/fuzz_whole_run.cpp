@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!countsAgreed || !fuzz::readsBackTheSame(*files)) return 0;
   std::string written = fuzz::writeModel(*files);
   if (written.empty()) return 0;
+  if (fuzz::isGitForm(*files) && !fuzz::writesBackTheSame(*files, written)) return 0;
   auto again = fuzz::readBytes(written);
   fuzz::require(again.has_value(), "the output reads");
-  fuzz::require(*again == *files, "the output reads back as the cleaned model");
+  fuzz::require(fuzz::isGitForm(*files) || *again == *files, "the output reads back as the cleaned model");
+  fuzz::require(fuzz::writeModel(*again) == written, "the output writes back the same");
   return 0;
 }

@@ -15,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check_tree() {
   local prefix=$1 what=$2
   for file in bin/diffscrub bin/diffscrub-to-index-diff share/man/man1/diffscrub.1 \
-      share/bash-completion/completions/diffscrub; do
+      share/bash-completion/completions/diffscrub bin/git-scrub share/man/man1/git-scrub.1 \
+      share/bash-completion/completions/git-scrub; do
     [ -f "$prefix/$file" ] || fail "$what: $file missing"
   done
   "$prefix/bin/diffscrub" < "$source/examples/reindented.diff" > "$work/out" 2>/dev/null ||
@@ -33,6 +34,39 @@ check_tree() {
   completions=$(bash -c 'source "$1"; COMP_WORDS=(diffscrub --ena); COMP_CWORD=1; _diffscrub; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$prefix/share/bash-completion/completions/diffscrub" | wc -l)
   [ "$completions" -eq 8 ] || fail "$what: $completions completions for --ena"
+  check_git_scrub "$prefix" "$what"
+}
+
+# `git scrub` from the installed tree, found by git on the path as a person's would be.
+check_git_scrub() {
+  local prefix=$1 what=$2 repo="$work/repo-$RANDOM"
+  git init -q "$repo"
+  printf 'one\ntwo\nthree\nfour\nfive\nsix\nseven\n' > "$repo/f.txt"
+  git -C "$repo" add f.txt
+  git -C "$repo" -c user.email=t@example.invalid -c user.name=test commit -qm base
+  local scrub=(env PATH="$prefix/bin:$PATH" git -C "$repo" scrub)
+  [ -z "$("${scrub[@]}")" ] || fail "$what: git scrub printed something for a clean tree"
+  "${scrub[@]}" > /dev/null || fail "$what: git scrub failed on a clean tree"
+  printf 'one\ntwo\nthree\nFOUR\nfive\nsix  \nseven\n' > "$repo/f.txt"
+  "${scrub[@]}" > "$work/scrubbed" || fail "$what: git scrub failed"
+  grep -qx '+FOUR' "$work/scrubbed" && grep -qx ' six' "$work/scrubbed" && grep -qx ' one' "$work/scrubbed" ||
+    fail "$what: git scrub gave $(cat "$work/scrubbed")"
+  git -C "$repo" config scrub.options '--max-unchanged-lines=0 --disable-verbose-read-files'
+  "${scrub[@]}" > "$work/scrubbed" 2> "$work/scrub-progress" || fail "$what: git scrub failed with options"
+  grep -q '^@@ -4,1 +4,1 @@$' "$work/scrubbed" && [ ! -s "$work/scrub-progress" ] ||
+    fail "$what: scrub.options not used: $(cat "$work/scrubbed" "$work/scrub-progress")"
+  "${scrub[@]}" HEAD -- no-such-file > "$work/scrubbed" && [ ! -s "$work/scrubbed" ] ||
+    fail "$what: git scrub with git diff arguments"
+  MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man git-scrub 2>/dev/null | grep -q 'scrub.options' ||
+    fail "$what: man git-scrub does not show the page"
+  # git's completion loads ours for `git scrub`, which completes what git diff takes.
+  local git_completion=/usr/share/bash-completion/completions/git
+  if [ -f "$git_completion" ]; then
+    bash -c 'source "$1"; source "$2"; COMP_WORDS=(git scrub --sta); COMP_CWORD=2; COMP_LINE="git scrub --sta"
+      COMP_POINT=${#COMP_LINE}; __git_wrap__git_main; printf "%s\n" "${COMPREPLY[@]}"' \
+      _ "$git_completion" "$prefix/share/bash-completion/completions/git-scrub" | grep -q -- '--stat' ||
+      fail "$what: no completion for git scrub"
+  fi
 }
 
 echo "== cmake --install"

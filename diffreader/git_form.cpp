@@ -1,0 +1,236 @@
+// Reading the git form. A file section is its "diff --git" line, extended header lines told
+// by a table of prefixes, and then "---"/"+++" lines with hunks, or a binary notice or patch,
+// or nothing more. Everything that is not a hunk is kept as it stands: in the section when it
+// belongs to it, and otherwise as text between sections, which is never dropped.
+
+#include "diffreader/git_form.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "diffreader/diff_reading.h"
+#include "diffreader/svn_parts.h"
+
+namespace diffscrub {
+
+namespace {
+
+// An extended header line. `change` marks those that record a change of their own, which
+// keeps the section when its hunks are all dropped; `mode` those that name a file mode.
+struct HeaderKind {
+  std::string_view prefix;
+  bool change;
+  bool mode;
+};
+
+constexpr HeaderKind headerKinds[] = {
+    {"old mode ", true, true},
+    {"new mode ", true, true},
+    {"deleted file mode ", true, true},
+    {"new file mode ", true, true},
+    {"rename from ", true, false},
+    {"rename to ", true, false},
+    {"rename old ", true, false},
+    {"rename new ", true, false},
+    {"copy from ", true, false},
+    {"copy to ", true, false},
+    {"similarity index ", false, false},
+    {"dissimilarity index ", false, false},
+    {"index ", false, true},  // "index abc..def 100644": the mode of an unchanged mode
+};
+
+const HeaderKind* headerKind(std::string_view line) {
+  auto found = std::find_if(std::begin(headerKinds), std::end(headerKinds),
+                            [&](const HeaderKind& kind) { return line.starts_with(kind.prefix); });
+  return found == std::end(headerKinds) ? nullptr : found;
+}
+
+// Symbolic links and submodules: their one line is a link target or a commit id, which the
+// passes must not touch (dropping its end-of-file marker would point the link elsewhere).
+bool namesLinkOrSubmodule(std::string_view modeLine) {
+  return modeLine.ends_with(" 120000") || modeLine.ends_with(" 160000");
+}
+
+bool isHexId(std::string_view text) {
+  return (text.size() == 40 || text.size() == 64) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether `line` is `keyword`, an id of 40 or 64 hex digits, and then its end or a blank.
+bool isIdLine(std::string_view line, std::string_view keyword) {
+  if (!line.starts_with(keyword)) return false;
+  line.remove_prefix(keyword.size());
+  return isHexId(line.substr(0, line.find(' ')));
+}
+
+constexpr std::string_view gitSectionStart = "diff --git ";
+
+// The path that a "diff --git a/P b/Q" line names, for the progress line: P when both are the
+// same, else Q; the line's rest when it has another shape (quoted names, say).
+std::string_view sectionPath(std::string_view diffLine) {
+  std::string_view names = diffLine.substr(gitSectionStart.size());
+  if (names.size() >= 5 && names.size() % 2 == 1 && names.starts_with("a/")) {
+    size_t half = (names.size() - 5) / 2;
+    if (names.substr(2 + half, 3) == " b/" && names.substr(2, half) == names.substr(5 + half)) return names.substr(2, half);
+  }
+  size_t second = names.find(" b/");
+  return second == std::string_view::npos ? names : names.substr(second + 3);
+}
+
+class GitFormReader {
+ public:
+  GitFormReader(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress)
+      : input_(input), result_(result), progress_(progress) {}
+
+  void read(std::string_view firstLine) {
+    std::optional<std::string_view> line = firstLine;
+    TDiffFileEntry* text = nullptr;
+    while (line) {
+      if (line->starts_with(gitSectionStart)) {
+        text = nullptr;
+        line = readSection(*line, result_.emplace_back());
+        continue;
+      }
+      if (text == nullptr) {
+        text = &result_.emplace_back();
+        text->form = sfText;
+        text->hasFileLines = false;
+        text->changeInItself = true;
+      }
+      text->header.push_back(kept(*line));
+      line = nextLine();
+    }
+  }
+
+ private:
+  // The next line, or nothing at the end of the input.
+  std::optional<std::string_view> nextLine() {
+    if (input_.atEnd()) return std::nullopt;
+    return input_.readLine();
+  }
+
+  TLineText kept(std::string_view line) const { return keptText(input_, line); }
+
+  // Reads one file section; returns the line after it.
+  std::optional<std::string_view> readSection(std::string_view diffLine, TDiffFileEntry& entry) {
+    entry.form = sfGit;
+    entry.hasFileLines = false;
+    entry.header.push_back(kept(diffLine));
+    entry.indexName = kept(sectionPath(diffLine));
+    if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
+      progress_.write("Read diff for ");
+      progress_.writeLine(entry.indexName);
+    }
+    bool verbatim = false;
+    for (;;) {
+      std::optional<std::string_view> line = nextLine();
+      if (!line) return line;
+      if (const HeaderKind* kind = headerKind(*line)) {
+        entry.header.push_back(kept(*line));
+        entry.changeInItself = entry.changeInItself || kind->change;
+        verbatim = verbatim || (kind->mode && namesLinkOrSubmodule(*line));
+      } else if (line->starts_with("--- ")) {
+        return verbatim ? readHunksVerbatim(*line, entry) : readHunks(*line, entry);
+      } else if (line->starts_with("Binary files ")) {
+        entry.header.push_back(kept(*line));
+        entry.changeInItself = true;
+        return nextLine();
+      } else if (*line == "GIT binary patch") {
+        entry.header.push_back(kept(*line));
+        entry.changeInItself = true;
+        return readBinaryPatch(entry);
+      } else {
+        return line;  // a section of header lines alone
+      }
+    }
+  }
+
+  // The "+++ " line that must follow a "--- " line.
+  std::string_view readNewFileLine() {
+    std::string_view newLine = input_.readLine();
+    if (!newLine.starts_with("+++ ")) throw EParseException("Expected +++ , but got : " + std::string(newLine));
+    return newLine;
+  }
+
+  // A line after a section's hunks that can only be a stray hunk line: the Part's error.
+  static void rejectStrayBodyLine(std::string_view line) {
+    bool bodyLike = !line.empty() && (line[0] == ' ' || line[0] == '+' || line[0] == '-');
+    // "-- " opens the signature after the last section of a mail.
+    if (bodyLike && line != "-- ") {
+      throw EParseException("Expected @@ for chunk or Index: for new file, but got: " + std::string(line));
+    }
+  }
+
+  std::optional<std::string_view> readHunks(std::string_view oldLine, TDiffFileEntry& entry) {
+    entry.hasFileLines = true;
+    entry.diff.oldFile = kept(oldLine.substr(4));
+    entry.diff.newFile = kept(readNewFileLine().substr(4));
+    TChunks& chunks = entry.diff.chunks;
+    for (;;) {
+      std::optional<std::string_view> line = nextLine();
+      if (!line) return line;
+      if (*line == missingNewLineMarker && !chunks.empty() && !chunks.back().lines.empty() &&
+          chunks.back().lines.back().lineType != ltMissingNewLine) {
+        chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
+      } else if (line->starts_with("@@")) {
+        readGitChunk(input_, *line, chunks.emplace_back(), progress_);
+      } else {
+        rejectStrayBodyLine(*line);
+        return line;
+      }
+    }
+  }
+
+  // The hunks of a link or submodule, read by the same rules but kept as lines.
+  std::optional<std::string_view> readHunksVerbatim(std::string_view oldLine, TDiffFileEntry& entry) {
+    entry.changeInItself = true;
+    entry.header.push_back(kept(oldLine));
+    entry.header.push_back(kept(readNewFileLine()));
+    bool afterBody = false;
+    for (;;) {
+      std::optional<std::string_view> line = nextLine();
+      if (!line) return line;
+      if (*line == missingNewLineMarker && afterBody) {
+        entry.header.push_back(kept(*line));
+        afterBody = false;
+      } else if (line->starts_with("@@")) {
+        readGitChunkVerbatim(input_, *line, entry.header, progress_);
+        afterBody = entry.header.back().view() != missingNewLineMarker;
+      } else {
+        rejectStrayBodyLine(*line);
+        return line;
+      }
+    }
+  }
+
+  // "literal N" or "delta N" blocks, each of data lines ended by an empty line.
+  std::optional<std::string_view> readBinaryPatch(TDiffFileEntry& entry) {
+    for (;;) {
+      std::optional<std::string_view> line = nextLine();
+      if (!line || !(line->starts_with("literal ") || line->starts_with("delta "))) return line;
+      entry.header.push_back(kept(*line));
+      while ((line = nextLine())) {
+        entry.header.push_back(kept(*line));
+        if (line->empty()) break;
+      }
+    }
+  }
+
+  TextInput& input_;
+  TMultipleDiffFiles& result_;
+  TextOutput& progress_;
+};
+
+}  // namespace
+
+bool beginsGitForm(std::string_view firstLine) {
+  // A merge with conflicts opens with the combined diff of a file.
+  return firstLine.starts_with(gitSectionStart) || firstLine.starts_with("diff --cc ") ||
+         firstLine.starts_with("diff --combined ") || isIdLine(firstLine, "From ") || isIdLine(firstLine, "commit ");
+}
+
+void readGitForm(TextInput& input, std::string_view firstLine, TMultipleDiffFiles& result, TextOutput& progress) {
+  GitFormReader(input, result, progress).read(firstLine);
+}
+
+}  // namespace diffscrub
