@@ -264,23 +264,22 @@ void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
   readSection(input, input.readLine(), result, ending, progress);
 }
 
-void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
-  result.clear();
+void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) {
   // Each line is used up before the next one is read, so views of the input do.
   std::string_view current = input.readLine();
   if (current.empty()) throw EParseException("No input");
   std::string_view lookAhead;
   if (beginsGitForm(current)) {
-    readGitForm(input, current, result, progress);
+    readGitForm(input, current, sink, progress);
     return;
   }
   if (beginsWith(current, "---")) {
-    result.emplace_back();
-    readSection(input, current, result.back().diff, lookAhead, progress);
+    readSection(input, current, sink.start().diff, lookAhead, progress);
+    sink.finish();
     return;
   }
   while (beginsWith(current, "Index:")) {
-    TDiffFileEntry& entry = result.emplace_back();
+    TDiffFileEntry& entry = sink.start();
     if (current.size() > 7) entry.indexName = keptText(input, current.substr(7));
     if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
       progress.write("Read diff for ");
@@ -315,6 +314,7 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
       if (!lookAhead.empty()) {
         current = lookAhead;
       } else if (input.atEnd()) {
+        sink.finish();
         return;
       } else {
         current = input.readLine();
@@ -322,7 +322,29 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
     }
     if (beginsPropertyBlock(current)) current = readPropertyBlock(input, current, entry.propertyBlock);
     entry.changeInItself = !entry.hasFileLines || !entry.propertyBlock.empty();
+    sink.finish();
   }
+}
+
+namespace {
+
+// Collects the sections into a whole diff.
+class CollectingSink : public TDiffFileSink {
+ public:
+  explicit CollectingSink(TMultipleDiffFiles& files) : files_(files) {}
+  TDiffFileEntry& start() override { return files_.emplace_back(); }
+  void finish() override {}
+
+ private:
+  TMultipleDiffFiles& files_;
+};
+
+}  // namespace
+
+void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
+  result.clear();
+  CollectingSink sink(result);
+  readDiffFiles(input, sink, progress);
 }
 
 }  // namespace diffscrub

@@ -29,6 +29,21 @@ using TGlobalDiffReadFlags = EnumSet<TGlobalDiffReadFlag>;
 // Set by the driver before it reads; empty at start.
 extern TGlobalDiffReadFlags globalDiffReadFlags;
 
+// Where the reader puts the sections it reads, one after the other: it asks for an empty
+// entry, fills it, and says when it is complete. An entry left unfinished when reading fails
+// is never used.
+class TDiffFileSink {
+ public:
+  virtual ~TDiffFileSink() = default;
+  // An empty entry for the next section, valid until finish().
+  virtual TDiffFileEntry& start() = 0;
+  // The entry that start() gave is complete.
+  virtual void finish() = 0;
+};
+
+// Reads a whole diff section by section into `sink`. Progress lines go to `progress`.
+void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress = standardError());
+
 // Reads a whole single-file or multi-file diff into `result`, replacing what it held.
 // Progress lines go to `progress`.
 void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result,

@@ -79,20 +79,22 @@ std::string_view sectionPath(std::string_view diffLine) {
 
 class GitFormReader {
  public:
-  GitFormReader(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress)
-      : input_(input), result_(result), progress_(progress) {}
+  GitFormReader(TextInput& input, TDiffFileSink& sink, TextOutput& progress)
+      : input_(input), sink_(sink), progress_(progress) {}
 
   void read(std::string_view firstLine) {
     std::optional<std::string_view> line = firstLine;
     TDiffFileEntry* text = nullptr;
     while (line) {
       if (line->starts_with(gitSectionStart)) {
+        if (text != nullptr) sink_.finish();
         text = nullptr;
-        line = readSection(*line, result_.emplace_back());
+        line = readSection(*line, sink_.start());
+        sink_.finish();
         continue;
       }
       if (text == nullptr) {
-        text = &result_.emplace_back();
+        text = &sink_.start();
         text->form = sfText;
         text->hasFileLines = false;
         text->changeInItself = true;
@@ -100,6 +102,7 @@ class GitFormReader {
       text->header.push_back(kept(*line));
       line = nextLine();
     }
+    if (text != nullptr) sink_.finish();
   }
 
  private:
@@ -217,7 +220,7 @@ class GitFormReader {
   }
 
   TextInput& input_;
-  TMultipleDiffFiles& result_;
+  TDiffFileSink& sink_;
   TextOutput& progress_;
 };
 
@@ -229,8 +232,8 @@ bool beginsGitForm(std::string_view firstLine) {
          firstLine.starts_with("diff --combined ") || isIdLine(firstLine, "From ") || isIdLine(firstLine, "commit ");
 }
 
-void readGitForm(TextInput& input, std::string_view firstLine, TMultipleDiffFiles& result, TextOutput& progress) {
-  GitFormReader(input, result, progress).read(firstLine);
+void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink, TextOutput& progress) {
+  GitFormReader(input, sink, progress).read(firstLine);
 }
 
 }  // namespace diffscrub

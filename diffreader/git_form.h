@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/diff_reading.h"
 #include "runtime/input_stream.h"
 #include "runtime/output_stream.h"
 
@@ -20,7 +21,7 @@ namespace diffscrub {
 bool beginsGitForm(std::string_view firstLine);
 
 // Reads the whole input in the git form, its first line already read, into `result`.
-void readGitForm(TextInput& input, std::string_view firstLine, TMultipleDiffFiles& result, TextOutput& progress);
+void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink, TextOutput& progress);
 
 // Reads one chunk by the git form's rules: a heading may follow the closing "@@", and an
 // empty body line is an empty context line.

@@ -44,36 +44,44 @@ TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
   return flags;
 }
 
-void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
-  const bool stripMarkers = reader.readFlag(stripFileEndingOption);
-  const bool stripIdentical = reader.readFlag(stripIdenticalLinesOption);
-  TWhiteSpaceIgnore ignore;
-  if (stripIdentical) {
+TFilterSettings readFilterSettings(TCommandLineReader& reader) {
+  TFilterSettings settings;
+  settings.stripMarkers = reader.readFlag(stripFileEndingOption);
+  settings.stripIdentical = reader.readFlag(stripIdenticalLinesOption);
+  if (settings.stripIdentical) {
     // Read only here: without identical-line stripping the two have no effect.
-    if (reader.readFlag(ignoreStartingWhitespaceOption)) ignore.insert(wsStart);
-    if (reader.readFlag(ignoreEndingWhitespaceOption)) ignore.insert(wsEnd);
+    if (reader.readFlag(ignoreStartingWhitespaceOption)) settings.ignore.insert(wsStart);
+    if (reader.readFlag(ignoreEndingWhitespaceOption)) settings.ignore.insert(wsEnd);
   }
-  const bool stripFiles = reader.readFlag(stripUnmodifiedFilesOption);
-  const bool stripChunks = reader.readFlag(stripUnmodifiedChunksOption) || stripFiles;
+  settings.stripFiles = reader.readFlag(stripUnmodifiedFilesOption);
+  settings.stripChunks = reader.readFlag(stripUnmodifiedChunksOption) || settings.stripFiles;
   // Values below -1 reach the pass, which takes every negative maximum as no limit.
-  const int32_t maximum = reader.readInt(maxUnchangedLinesOption);
+  settings.maximum = reader.readInt(maxUnchangedLinesOption);
+  return settings;
+}
 
-  // The order is fixed: markers go first, so that a line that differed only by its missing
-  // final newline pairs; only chunks that keep a change are trimmed; files go last. Every
-  // pass works on one file at a time and never looks at another, so each file is taken
-  // through all of them while its lines are still in the cache, with the same result as
-  // running each pass over the whole diff in turn.
-  for (size_t k = 0; k < diff.size(); ++k) {
-    TDiffFileEntry& entry = diff[k];
-    if (k + 1 < diff.size()) prefetchTexts(diff[k + 1].diff);
-    for (TChunk& chunk : entry.diff.chunks) {
-      if (stripMarkers) stripFileEnding(chunk);
-      if (stripIdentical) stripIdenticalLines(chunk, ignore);
-    }
-    if (stripChunks) stripUnmodifiedChunks(entry.diff);
-    if (maximum != noLimit) limitUnchangedLines(entry.diff, maximum);
+// The order is fixed: markers go first, so that a line that differed only by its missing
+// final newline pairs; only chunks that keep a change are trimmed; files go last. Every pass
+// works on one file at a time and never looks at another, so each file can be taken through
+// all of them, while its lines are still in the cache, with the same result as running each
+// pass over the whole diff in turn.
+bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
+  for (TChunk& chunk : entry.diff.chunks) {
+    if (settings.stripMarkers) stripFileEnding(chunk);
+    if (settings.stripIdentical) stripIdenticalLines(chunk, settings.ignore);
   }
-  if (stripFiles) stripUnmodifiedFiles(diff);
+  if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);
+  if (settings.maximum != noLimit) limitUnchangedLines(entry.diff, settings.maximum);
+  return !settings.stripFiles || !entry.diff.chunks.empty() || isChangeInItself(entry);
+}
+
+void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
+  const TFilterSettings settings = readFilterSettings(reader);
+  for (size_t k = 0; k < diff.size(); ++k) {
+    if (k + 1 < diff.size()) prefetchTexts(diff[k + 1].diff);
+    filterSection(settings, diff[k]);
+  }
+  if (settings.stripFiles) stripUnmodifiedFiles(diff);
 }
 
 }  // namespace diffscrub

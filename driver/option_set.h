@@ -2,6 +2,7 @@
 
 #include "commandline/command_line_reader.h"
 #include "diffreader/diff_model.h"
+#include "diffreader/diff_filtering.h"
 #include "diffreader/diff_reading.h"
 
 namespace diffscrub {
@@ -13,8 +14,25 @@ void declareProgramOptions(TCommandLineReader& reader);
 // the command line, so a malformed one fails here, before any input is read.
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader);
 
-// Runs the clean-up passes that the options select, always in the same order: markers,
-// identical lines, unchanged chunks, context, unchanged files.
+// The clean-up passes that the options select. These reads cannot fail once the command
+// line has been parsed, so they may be made before the input is read.
+struct TFilterSettings {
+  bool stripMarkers = false;
+  bool stripIdentical = false;
+  TWhiteSpaceIgnore ignore;
+  bool stripChunks = false;
+  bool stripFiles = false;
+  int32_t maximum = -1;  // no limit
+};
+TFilterSettings readFilterSettings(TCommandLineReader& reader);
+
+// Takes one file section through the selected passes in their order: markers, identical
+// lines, unchanged chunks, context. False when the unchanged-file pass, which comes last,
+// drops the section.
+bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry);
+
+// Runs the clean-up passes that the options select over the whole diff, always in the same
+// order: markers, identical lines, unchanged chunks, context, unchanged files.
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff);
 
 }  // namespace diffscrub

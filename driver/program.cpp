@@ -8,22 +8,11 @@
 #include "diffreader/diff_writing.h"
 #include "driver/fatal_report.h"
 #include "driver/option_set.h"
+#include "driver/section_pipeline.h"
 #include "runtime/run_arena.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
-
-namespace {
-
-// Taking millions of lines apart one by one costs more than writing them did, and the end of
-// the process gives all of their memory back at once. So the diff moves to storage that is
-// never destroyed, where it stays reachable and leak checkers do not count it as lost.
-void releaseAtExit(TMultipleDiffFiles&& diff) noexcept {
-  alignas(TMultipleDiffFiles) static unsigned char kept[sizeof(TMultipleDiffFiles)];
-  new (kept) TMultipleDiffFiles(std::move(diff));
-}
-
-}  // namespace
 
 int runProgram(int argc, char** argv) {
   reportExhaustionOnTermination();
@@ -49,20 +38,23 @@ int runProgram(int argc, char** argv) {
     declareProgramOptions(reader);
     globalDiffReadFlags = readVerbosity(reader);
 
-    // The diff's lines live in the arena and its texts in the input, so both outlive it.
+    // The filter stage's options cannot fail once the command line has been parsed, so they
+    // are read now and each section is cleaned as soon as it has been read; what is written
+    // stays the same as when the stages run one after the other.
+    const TFilterSettings settings = readFilterSettings(reader);
+
+    // The written form lives in the arena and points into the input, so both outlive it.
     RunArena arena;
     StandardInput input(arena);
     std::optional<LostInputReport> lostInputReport;
     if (input.mapped()) lostInputReport.emplace();
-    TMultipleDiffFiles diff;
-    readMultipleDiffFiles(input.text(), diff, progress);
+    TRenderedDiff rendered(arena, input.text());
+    readAndCleanSections(input.text(), settings, rendered, progress);
     input.leaveOffsetAfterReading();
-    runSelectedFilters(reader, diff);
-    writeMultipleDiffFiles(output, diff);
+    rendered.write(output);
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
     progress.flush();
-    releaseAtExit(std::move(diff));
     return 0;
   } catch (...) {
     writeFatalReport(output, std::current_exception());

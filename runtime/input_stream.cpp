@@ -86,7 +86,9 @@ bool TextInput::fill(size_t& scan) {
     // Lines already taken may still be looked at, so the bytes stay where they are and the
     // unread rest moves to a fresh block once this one is nearly full. A line longer than
     // half a block doubles the next one, which keeps the copying linear.
-    if (capacity_ - end_ < std::max<size_t>(1, blockSize_ / 16)) {
+    // One byte of every block stays free, so that the byte after the last line read into it
+    // can always be looked at.
+    if (capacity_ - end_ < std::max<size_t>(2, blockSize_ / 16)) {
       size_t size = std::max(blockSize_, 2 * (end_ - begin_));
       char* block = static_cast<char*>(keepIn_->allocate(size, 1));
       moveUnreadTo(block, scan);
@@ -105,7 +107,7 @@ bool TextInput::fill(size_t& scan) {
       capacity_ = grown;
     }
   }
-  size_t n = source_->read(buffer_ + end_, capacity_ - end_);
+  size_t n = source_->read(buffer_ + end_, capacity_ - end_ - (keepIn_ != nullptr ? 1 : 0));
   if (n == 0) {
     exhausted_ = true;
     return false;

@@ -95,6 +95,14 @@ class TextInput {
   // included.
   size_t bytesTaken() const noexcept { return begin_; }
 
+  // Whether the byte right after a line that this input gave (where its terminator is, if
+  // it has one) may be looked at, for lines that stay: bytes in memory end somewhere, while
+  // kept blocks always have a byte to spare after what was read into them.
+  bool mayReadByteAfter(std::string_view line) const noexcept {
+    if (source_ == nullptr) return line.data() + line.size() < buffer_ + end_;
+    return keepIn_ != nullptr;
+  }
+
  private:
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.

@@ -39,14 +39,34 @@ void RunArena::addBlock(size_t bytes) {
   madvise(aligned, size, MADV_HUGEPAGE);  // a hint only; without huge pages it still works
   blocks_.reserve(blocks_.size() + 1);
   blocks_.push_back({aligned, size});
+  current_ = blocks_.size() - 1;
   next_ = aligned;
   limit_ = end;
+}
+
+void RunArena::nextBlock(size_t bytes) {
+  while (current_ + 1 < blocks_.size()) {
+    const Block& block = blocks_[++current_];
+    if (block.size >= bytes) {
+      next_ = static_cast<char*>(block.start);
+      limit_ = next_ + block.size;
+      return;
+    }
+  }
+  addBlock(bytes);
+}
+
+void RunArena::rewind() noexcept {
+  if (blocks_.empty()) return;
+  current_ = 0;
+  next_ = static_cast<char*>(blocks_.front().start);
+  limit_ = next_ + blocks_.front().size;
 }
 
 void* RunArena::do_allocate(size_t bytes, size_t alignment) {
   char* at = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(next_), alignment));
   if (next_ == nullptr || at > limit_ || static_cast<size_t>(limit_ - at) < bytes) {
-    addBlock(bytes + alignment);
+    nextBlock(bytes + alignment);
     at = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(next_), alignment));
   }
   next_ = at + bytes;

@@ -17,6 +17,11 @@ class RunArena : public std::pmr::memory_resource {
   RunArena(const RunArena&) = delete;
   RunArena& operator=(const RunArena&) = delete;
 
+  // Makes all of the arena's memory free again, for memory that is used over and over, such
+  // as that of one file section after another. What was allocated before must no longer be
+  // used; its blocks are kept, so no page needs to be cleared again.
+  void rewind() noexcept;
+
  private:
   struct Block {
     void* start;
@@ -30,7 +35,11 @@ class RunArena : public std::pmr::memory_resource {
   // A fresh block of at least `bytes`, aligned to a huge page.
   void addBlock(size_t bytes);
 
+  // Takes the next kept block that has room for `bytes`, or a new one.
+  void nextBlock(size_t bytes);
+
   std::vector<Block> blocks_;
+  size_t current_ = 0;  // the block that next_ points into
   char* next_ = nullptr;
   char* limit_ = nullptr;
   std::pmr::memory_resource* previous_;

@@ -43,13 +43,12 @@ StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
 void StandardInput::leaveOffsetAfterReading() noexcept {
   if (!file_.mapped() || offsetLeft_) return;
   offsetLeft_ = true;
-  // Reading fetches whole blocks, so the offset would stand at the end of the block that
-  // held the last line taken, or at the end of the file.
+  // Reading fetches whole blocks (each keeps a byte to spare), so the offset would stand at
+  // the end of the block that held the last line taken, or at the end of the file.
+  constexpr size_t block = TextInput::keptBlockSize - 1;
   size_t size = file_.bytes().size();
   size_t taken = std::max<size_t>(text_.bytesTaken(), 1);
-  size_t fetched = taken >= size ? size
-                                 : std::min(size, (taken + TextInput::keptBlockSize - 1) /
-                                                      TextInput::keptBlockSize * TextInput::keptBlockSize);
+  size_t fetched = taken >= size ? size : std::min(size, (taken + block - 1) / block * block);
   lseek(0, file_.offset() + static_cast<off_t>(fetched), SEEK_SET);
 }
 

@@ -1,0 +1,147 @@
+#include "diffreader/rendered_diff.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace diffscrub {
+
+namespace {
+
+constexpr size_t piecesPerBlock = 4096;
+constexpr size_t copiedBlockSize = 64 * 1024;
+constexpr std::string_view lineEnd = "\n";
+constexpr std::string_view markerLine = "\\ No newline at end of file\n";
+constexpr std::string_view separatorLine =
+    "===================================================================\n";
+static_assert(separatorLine.substr(0, separatorLine.size() - 1) == indexSeparatorLine);
+static_assert(markerLine.substr(0, markerLine.size() - 1) == missingNewLineMarker);
+// The prefixes of the line kinds, each a piece of its own.
+constexpr std::string_view linePrefixes[] = {" ", "-", "+"};
+
+}  // namespace
+
+void TRenderedDiff::appendStaying(std::string_view bytes) {
+  while (!bytes.empty()) {
+    // Bytes that go on where the last piece ends join it.
+    if (last_ != nullptr && last_->data + last_->size == bytes.data() && last_->onlyIfSeveral == onlyIfSeveral_ &&
+        last_->size < UINT32_MAX) {
+      size_t joined = std::min<size_t>(bytes.size(), UINT32_MAX - last_->size);
+      last_->size += static_cast<uint32_t>(joined);
+      bytes.remove_prefix(joined);
+      continue;
+    }
+    if (freePieces_ == 0) {
+      blocks_.reserve(blocks_.size() + 1);
+      blocks_.push_back(static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece))));
+      last_ = blocks_.back() - 1;
+      freePieces_ = piecesPerBlock;
+    }
+    ++last_;
+    --freePieces_;
+    ++pieceCount_;
+    size_t size = std::min<size_t>(bytes.size(), UINT32_MAX);
+    *last_ = {bytes.data(), static_cast<uint32_t>(size), onlyIfSeveral_};
+    bytes.remove_prefix(size);
+  }
+}
+
+void TRenderedDiff::appendCopy(std::string_view bytes) {
+  if (bytes.size() > freeBytes_) {
+    size_t size = std::max(copiedBlockSize, bytes.size());
+    copied_ = static_cast<char*>(store_.allocate(size, 1));
+    freeBytes_ = size;
+  }
+  if (!bytes.empty()) std::memcpy(copied_, bytes.data(), bytes.size());
+  appendStaying({copied_, bytes.size()});
+  copied_ += bytes.size();
+  freeBytes_ -= bytes.size();
+}
+
+void TRenderedDiff::appendLine(std::string_view prefix, const TLineText& text) {
+  if (!text.borrowed()) {
+    // An owned text lives no longer than its section.
+    appendStaying(prefix);
+    appendCopy(text);
+    appendStaying(lineEnd);
+    return;
+  }
+  // A borrowed text was cut from its input line right after the prefix the line had there.
+  const char* start = text.data() - prefix.size();
+  const bool samePrefix = std::memcmp(start, prefix.data(), prefix.size()) == 0;
+  if (!samePrefix) appendStaying(prefix);
+  const char* from = samePrefix ? start : text.data();
+  const char* end = text.data() + text.size();
+  if (input_.mayReadByteAfter(text) && *end == '\n') {
+    appendStaying({from, static_cast<size_t>(end + 1 - from)});
+  } else {
+    appendStaying({from, static_cast<size_t>(end - from)});
+    appendStaying(lineEnd);
+  }
+}
+
+void TRenderedDiff::appendChunk(const TChunk& chunk) {
+  // At most 55 bytes; the numbers are given a bound that leaves room for what follows them.
+  char header[128];
+  char* at = header;
+  auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  auto number = [&](int32_t value) { at = std::to_chars(at, header + 96, value).ptr; };
+  put("@@ -");
+  number(chunk.oldStart);
+  put(",");
+  number(chunk.oldCount);
+  put(" +");
+  number(chunk.newStart);
+  put(",");
+  number(chunk.newCount);
+  put(" @@");
+  appendCopy({header, static_cast<size_t>(at - header)});
+  appendLine({}, chunk.heading);
+  for (const TDiffLine& line : chunk.lines) {
+    if (line.lineType == ltMissingNewLine) {
+      appendStaying(markerLine);
+    } else {
+      appendLine(linePrefixes[line.lineType], line.text);
+    }
+  }
+}
+
+void TRenderedDiff::append(const TDiffFileEntry& entry) {
+  ++sections_;
+  if (entry.form == sfIndex) {
+    // An index header is written for every section once there are several, and for one
+    // alone only when it has a name or parts of its own.
+    onlyIfSeveral_ = entry.indexName.empty() && !isChangeInItself(entry);
+    appendLine("Index: ", entry.indexName);
+    appendStaying(separatorLine);
+    onlyIfSeveral_ = false;
+  }
+  for (const TLineText& line : entry.header) appendLine({}, line);
+  // As the writer: a git section without hunks must not have file lines.
+  if (entry.hasFileLines && (entry.form == sfIndex || !entry.diff.chunks.empty())) {
+    appendLine("--- ", entry.diff.oldFile);
+    appendLine("+++ ", entry.diff.newFile);
+    for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk);
+  }
+  if (!entry.propertyBlock.empty()) {
+    appendStaying(lineEnd);
+    for (const TLineText& line : entry.propertyBlock) appendLine({}, line);
+  }
+}
+
+void TRenderedDiff::write(TextOutput& out) const {
+  const bool several = sections_ > 1;
+  size_t left = pieceCount_;
+  for (const Piece* block : blocks_) {
+    size_t count = std::min(left, piecesPerBlock);
+    for (const Piece* piece = block; piece != block + count; ++piece) {
+      if (several || !piece->onlyIfSeveral) out.write(std::string_view(piece->data, piece->size));
+    }
+    left -= count;
+  }
+}
+
+}  // namespace diffscrub

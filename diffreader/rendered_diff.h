@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory_resource>
+#include <string_view>
+#include <vector>
+
+#include "diffreader/diff_model.h"
+#include "runtime/input_stream.h"
+#include "runtime/output_stream.h"
+
+namespace diffscrub {
+
+// The written form of a diff, made section by section as soon as each is cleaned, so that
+// a section's model need not outlive it. It is kept as pieces of bytes: nearly all of a
+// cleaned diff stands in its input as it will be written, so most pieces point into the
+// input, and neighbouring lines make one piece. Only what differs from the input (chunk
+// headers, a changed line prefix, line ends of CR LF input) is made anew.
+//
+// Writing it gives exactly what writeMultipleDiffFiles gives for the sections appended.
+class TRenderedDiff {
+ public:
+  // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
+  // whose lines must stay for as long as this lives.
+  TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input) : store_(store), input_(input) {}
+
+  // Appends the written form of one section. Nothing of it is needed afterwards, except
+  // the input its texts point into.
+  void append(const TDiffFileEntry& entry);
+
+  // Writes the sections appended.
+  void write(TextOutput& out) const;
+
+ private:
+  struct Piece {
+    const char* data;
+    uint32_t size;
+    // Part of an index header that is written only when there is more than one section.
+    bool onlyIfSeveral;
+  };
+
+  void appendChunk(const TChunk& chunk);
+  // A line of `prefix`, `text` and LF: one stretch of the input where the input holds it so.
+  void appendLine(std::string_view prefix, const TLineText& text);
+  // Bytes that stay where they are for the run: of the input, or of the program.
+  void appendStaying(std::string_view bytes);
+  // Bytes that must be copied, as they live no longer than the section.
+  void appendCopy(std::string_view bytes);
+
+  std::pmr::memory_resource& store_;
+  const TextInput& input_;
+  std::vector<Piece*> blocks_;  // pieces, in blocks of the store
+  Piece* last_ = nullptr;       // the last piece, or null
+  size_t freePieces_ = 0;       // room left in the last block
+  char* copied_ = nullptr;      // room for copied bytes
+  size_t freeBytes_ = 0;
+  size_t sections_ = 0;
+  size_t pieceCount_ = 0;
+  bool onlyIfSeveral_ = false;  // for the pieces appended now
+};
+
+}  // namespace diffscrub

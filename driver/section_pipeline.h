@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory_resource>
+
+#include "diffreader/rendered_diff.h"
+#include "driver/option_set.h"
+#include "runtime/input_stream.h"
+#include "runtime/output_stream.h"
+
+namespace diffscrub {
+
+// Reads the whole diff and cleans it as the stages in turn would, but one file section at a
+// time: each section goes through the selected passes as soon as it has been read, and only
+// its written form is kept, in `rendered`; its model lives in memory that the next section
+// uses again. Nothing is written: a malformed input raises before any output exists.
+void readAndCleanSections(TextInput& input, const TFilterSettings& settings, TRenderedDiff& rendered,
+                          TextOutput& progress);
+
+}  // namespace diffscrub
