@@ -43,6 +43,14 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
 }
 
+// Taking a body line is a few instructions, done for most lines of a diff, and worth
+// inlining into the loop that reads them even where the compiler would not.
+#if defined(__GNUC__)
+#define DIFFSCRUB_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define DIFFSCRUB_ALWAYS_INLINE
+#endif
+
 // An empty line in a git hunk body is an empty context line; it is handed on as this one.
 constexpr std::string_view emptyContextLine = " ";
 
@@ -84,20 +92,6 @@ void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take ta
   }
 }
 
-// The kind of a body line that has been read, told by its first byte: a table, since this
-// is asked for every line again after the body has been read.
-TLineType kindOfBodyLine(std::string_view line) {
-  static constexpr auto kinds = [] {
-    std::array<TLineType, 256> table{};
-    table.fill(ltMissingNewLine);
-    table[static_cast<unsigned char>(' ')] = ltBoth;
-    table[static_cast<unsigned char>('-')] = ltOld;
-    table[static_cast<unsigned char>('+')] = ltNew;
-    return table;
-  }();
-  return kinds[static_cast<unsigned char>(line.front())];
-}
-
 // The text of a body line of the given kind: everything after its prefix; none for a marker.
 std::string_view textOfBodyLine(TLineType type, std::string_view line) {
   return type == ltMissingNewLine ? std::string_view() : line.substr(1);
@@ -108,24 +102,20 @@ void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
   size_t reserved = static_cast<size_t>(std::min(announced, maximumReservedLines));
-  // The lines are gathered in a buffer kept from chunk to chunk and then stored in an array
-  // of exactly their number: context counts on both sides, so the announced room can be
-  // twice what the body needs.
   if (input.linesStay()) {
-    // The lines stay where they are, so the buffer holds just the lines' views, which cost
-    // nothing to gather or to drop; their kinds are told by their first bytes again.
-    static thread_local std::vector<std::string_view> pending;
-    pending.clear();
-    pending.reserve(reserved);
+    // The lines stay where they are, so each borrows its text. Context counts on both sides,
+    // so the announced room can be twice what the body needs; the section's memory is used
+    // again for the next one, so that costs nothing that lasts.
+    TDiffLines& lines = result.lines;
+    lines.reserve(reserved);
     readBodyLines<gitRules>(input, result.oldCount, result.newCount,
-                            [](TLineType, std::string_view line) { pending.push_back(line); });
-    result.lines.reserve(pending.size());
-    for (std::string_view line : pending) {
-      TLineType type = kindOfBodyLine(line);
-      result.lines.push_back({TLineText::borrowing(textOfBodyLine(type, line)), type});
-    }
+                            [&](TLineType type, std::string_view line) DIFFSCRUB_ALWAYS_INLINE {
+                              lines.push_back({TLineText::borrowing(textOfBodyLine(type, line)), type});
+                            });
     return;
   }
+  // Otherwise the lines are gathered, with copies of their texts, in a buffer kept from chunk
+  // to chunk and then stored in an array of exactly their number.
   static thread_local std::vector<TDiffLine> body;
   // Emptied on every way out: lines left behind by a failure would hold memory of a run
   // that is over.

@@ -58,7 +58,7 @@ void TRenderedDiff::appendCopy(std::string_view bytes) {
   freeBytes_ -= bytes.size();
 }
 
-void TRenderedDiff::appendLine(std::string_view prefix, const TLineText& text) {
+void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text) {
   if (!text.borrowed()) {
     // An owned text lives no longer than its section.
     appendStaying(prefix);

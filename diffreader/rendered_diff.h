@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,21 @@ class TRenderedDiff {
 
   void appendChunk(const TChunk& chunk);
   // A line of `prefix`, `text` and LF: one stretch of the input where the input holds it so.
-  void appendLine(std::string_view prefix, const TLineText& text);
+  void appendLine(std::string_view prefix, const TLineText& text) {
+    // Most lines follow the one before them in the input, as they will be written, and only
+    // lengthen the last piece.
+    if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
+      const char* start = text.data() - prefix.size();
+      const char* end = text.data() + text.size();
+      if (last_->data + last_->size == start && std::memcmp(start, prefix.data(), prefix.size()) == 0 &&
+          input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
+        last_->size += static_cast<uint32_t>(end + 1 - start);
+        return;
+      }
+    }
+    appendNewLine(prefix, text);
+  }
+  void appendNewLine(std::string_view prefix, const TLineText& text);
   // Bytes that stay where they are for the run: of the input, or of the program.
   void appendStaying(std::string_view bytes);
   // Bytes that must be copied, as they live no longer than the section.

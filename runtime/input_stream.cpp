@@ -72,6 +72,7 @@ TextInput::TextInput(std::string_view bytes)
       capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {}
 
 void TextInput::moveUnreadTo(char* target, size_t& scan) {
+  dropWindow();
   size_t unread = end_ - begin_;
   if (unread > 0) std::memmove(target, buffer_ + begin_, unread);
   end_ = unread;

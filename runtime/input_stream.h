@@ -77,15 +77,33 @@ class TextInput {
   // The next line without its terminator; the empty line at the end of the input.
   std::string_view readLine() {
     // Nearly always the whole line and its terminator are buffered; that case stays inline.
-    // Only a CR that is the last byte buffered needs the next read to tell CR LF from CR.
-    const char* end = buffer_ + end_;
-    const char* stop = findLineEnd(buffer_ + begin_, end);
-    if (stop != end) {
-      size_t at = static_cast<size_t>(stop - buffer_);
-      if (*stop == '\n') return takeLine(at, 1);
-      if (stop + 1 != end) return takeLine(at, stop[1] == '\n' ? 2 : 1);
+    // Line ends are looked for 64 bytes at a time, and the ends found are kept for the lines
+    // that follow, so that most lines cost a few bit operations and no loop that the
+    // processor mispredicts at its end. Only a CR that is the last byte buffered needs the
+    // next read to tell CR LF from CR.
+    size_t window = windowStart_;
+    uint64_t ends = windowEnds_;
+    if (begin_ - window >= windowSize) {  // also when no window is kept (it is then past the end)
+      if (end_ - begin_ < windowSize) return readLineNearTheEnd(begin_);
+      window = begin_;
+      ends = lineEndsIn(buffer_ + window);
     }
-    return readLineSlowly(static_cast<size_t>(stop - buffer_));
+    ends &= ~uint64_t{0} << (begin_ - window);
+    while (ends == 0) {
+      window += windowSize;
+      if (end_ - window < windowSize) {
+        dropWindow();
+        return readLineNearTheEnd(window);
+      }
+      ends = lineEndsIn(buffer_ + window);
+    }
+    windowStart_ = window;
+    windowEnds_ = ends;
+    size_t at = window + static_cast<size_t>(std::countr_zero(ends));
+    if (buffer_[at] == '\n') return takeLine(at, 1);
+    if (at + 1 != end_) return takeLine(at, buffer_[at + 1] == '\n' ? 2 : 1);
+    dropWindow();
+    return readLineSlowly(at);
   }
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
@@ -111,6 +129,48 @@ class TextInput {
   // Goes on from `scan`, where the search for the line's end stopped: at the end of what is
   // buffered, or at a CR that is the last byte buffered.
   std::string_view readLineSlowly(size_t scan);
+
+  // The line that starts at begin_ when fewer than 64 bytes from `scan` on are buffered;
+  // there is no line end between begin_ and `scan`.
+  std::string_view readLineNearTheEnd(size_t scan) {
+    const char* end = buffer_ + end_;
+    const char* stop = findLineEnd(buffer_ + scan, end);
+    if (stop != end) {
+      size_t at = static_cast<size_t>(stop - buffer_);
+      if (*stop == '\n') return takeLine(at, 1);
+      if (stop + 1 != end) return takeLine(at, stop[1] == '\n' ? 2 : 1);
+    }
+    return readLineSlowly(static_cast<size_t>(stop - buffer_));
+  }
+
+  static constexpr size_t windowSize = 64;
+  // Forgets the line ends kept, as when the buffered bytes move.
+  void dropWindow() noexcept {
+    windowStart_ = SIZE_MAX / 2;
+    windowEnds_ = 0;
+  }
+
+  // A bit for every LF and CR among the 64 bytes at `from`, the lowest for the first byte.
+  static uint64_t lineEndsIn(const char* from) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    uint64_t ends = 0;
+    for (int part = 0; part < 4; ++part) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+      uint64_t found = static_cast<uint16_t>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+      ends |= found << (16 * part);
+    }
+    return ends;
+#else
+    uint64_t ends = 0;
+    for (size_t k = 0; k < windowSize; ++k) {
+      if (from[k] == '\n' || from[k] == '\r') ends |= uint64_t{1} << k;
+    }
+    return ends;
+#endif
+  }
 
   // The first LF or CR at or after `from`, or `end`. Lines are short, so where SSE2 is there
   // sixteen bytes are looked at in one step rather than calling out for each line.
@@ -150,6 +210,10 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
+  // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
+  // far past any buffer while none is kept.
+  size_t windowStart_ = SIZE_MAX / 2;
+  uint64_t windowEnds_ = 0;
 };
 
 }  // namespace diffscrub
