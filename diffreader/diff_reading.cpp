@@ -101,7 +101,11 @@ template <bool gitRules>
 void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
-  size_t reserved = static_cast<size_t>(std::min(announced, maximumReservedLines));
+  // A body has no more lines than the input has bytes left, which settles the room for
+  // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
+  size_t left = input.bytesLeftInMemory();
+  size_t reserved = left != SIZE_MAX ? std::min(static_cast<size_t>(announced), left + 1)
+                                     : static_cast<size_t>(std::min(announced, maximumReservedLines));
   if (input.linesStay()) {
     // The lines stay where they are, so each borrows its text. Context counts on both sides,
     // so the announced room can be twice what the body needs; the section's memory is used

@@ -46,6 +46,17 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
   }
 }
 
+void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
+  if (last_ != nullptr && last_->onlyIfSeveral == onlyIfSeveral_ && UINT32_MAX - last_->size >= bytes.size()) {
+    const char* at = last_->data + last_->size;
+    if (input_.holds(at, at + bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
+      last_->size += static_cast<uint32_t>(bytes.size());
+      return;
+    }
+  }
+  copy ? appendCopy(bytes) : appendStaying(bytes);
+}
+
 void TRenderedDiff::appendCopy(std::string_view bytes) {
   if (bytes.size() > freeBytes_) {
     size_t size = std::max(copiedBlockSize, bytes.size());
@@ -76,7 +87,7 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
     appendStaying({from, static_cast<size_t>(end + 1 - from)});
   } else {
     appendStaying({from, static_cast<size_t>(end - from)});
-    appendStaying(lineEnd);
+    appendExpected(lineEnd);
   }
 }
 
@@ -98,11 +109,17 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
   put(",");
   number(chunk.newCount);
   put(" @@");
-  appendCopy({header, static_cast<size_t>(at - header)});
-  appendLine({}, chunk.heading);
+  // Where the header is written as it was read, it is part of the stretch of input before.
+  if (chunk.heading.empty()) {
+    put("\n");
+    appendExpected({header, static_cast<size_t>(at - header)}, true);
+  } else {
+    appendExpected({header, static_cast<size_t>(at - header)}, true);
+    appendLine({}, chunk.heading);
+  }
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
-      appendStaying(markerLine);
+      appendExpected(markerLine);
     } else {
       appendLine(linePrefixes[line.lineType], line.text);
     }
@@ -116,7 +133,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     // alone only when it has a name or parts of its own.
     onlyIfSeveral_ = entry.indexName.empty() && !isChangeInItself(entry);
     appendLine("Index: ", entry.indexName);
-    appendStaying(separatorLine);
+    appendExpected(separatorLine);
     onlyIfSeveral_ = false;
   }
   for (const TLineText& line : entry.header) appendLine({}, line);
@@ -127,7 +144,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk);
   }
   if (!entry.propertyBlock.empty()) {
-    appendStaying(lineEnd);
+    appendExpected(lineEnd);
     for (const TLineText& line : entry.propertyBlock) appendLine({}, line);
   }
 }

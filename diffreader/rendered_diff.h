@@ -59,6 +59,9 @@ class TRenderedDiff {
   void appendNewLine(std::string_view prefix, const TLineText& text);
   // Bytes that stay where they are for the run: of the input, or of the program.
   void appendStaying(std::string_view bytes);
+  // Bytes that the input may hold right where the last piece ends, which then lengthen it;
+  // otherwise `bytes` themselves, which stay or, with `copy`, are copied.
+  void appendExpected(std::string_view bytes, bool copy = false);
   // Bytes that must be copied, as they live no longer than the section.
   void appendCopy(std::string_view bytes);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/exception.h"
+#include "runtime/mapped_file.h"
 
 namespace diffscrub {
 
@@ -73,7 +74,7 @@ void endOnTermination() {
 LostInputReport::LostInputReport() {
   StringSink sink;
   TextOutput text(sink, 256, false);
-  writeReport(text, "EInOutError", "Read failed: the input file was cut short or could not be read");
+  writeReport(text, "EInOutError", lostInputMessage);
   lostInputReport = sink.text();
   struct sigaction action = {};
   action.sa_handler = reportLostInput;

@@ -4,6 +4,7 @@
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "diffreader/git_form.h"
+#include "driver/section_pipeline.h"
 #include "runtime/exception.h"
 
 namespace diffscrub::fuzz {
@@ -37,6 +38,31 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding
     return std::nullopt;
   }
   return files;
+}
+
+std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
+                                                 InputHolding holding) {
+  MemorySource source{std::string(bytes), 7};
+  std::pmr::monotonic_buffer_resource store;
+  std::optional<TextInput> held;
+  switch (holding) {
+    case InputHolding::streamed: held.emplace(source, 16); break;
+    case InputHolding::keptInBlocks: held.emplace(source, store, 16); break;
+    case InputHolding::inMemory: held.emplace(bytes); break;
+  }
+  NullSink nullSink;
+  TextOutput progress(nullSink, 256, false);
+  TRenderedDiff rendered(store, *held);
+  try {
+    readAndCleanSections(*held, settings, rendered, progress);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  StringSink sink;
+  TextOutput out(sink, 64, false);
+  rendered.write(out);
+  out.flush();
+  return sink.text();
 }
 
 std::string writeModel(const TMultipleDiffFiles& files) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "driver/option_set.h"
 
 namespace diffscrub::fuzz {
 
@@ -32,6 +33,11 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding
 
 // The written form of a model.
 std::string writeModel(const TMultipleDiffFiles& files);
+
+// What the program writes for `bytes` when it cleans them section by section with the given
+// passes, or nothing when it rejects them.
+std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
+                                                 InputHolding holding = InputHolding::streamed);
 
 // Whether every chunk's counters equal the number of lines on its sides.
 bool countsAgree(const TMultipleDiffFiles& files);

@@ -54,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunArena arena;
   const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
                         (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3};
-  auto files = fuzz::readBytes(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
-  if (!files) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  auto files = fuzz::readBytes(input);
+  if (!files) {
+    fuzz::require(!fuzz::cleanSectionBySection(input, {}), "section by section rejects it too");
+    return 0;
+  }
   const bool countsAgreed = fuzz::countsAgree(*files);
 
   TMultipleDiffFiles inTurn = *files;
@@ -65,8 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.displayErrors = false;
   declareProgramOptions(reader);
   reader.parse(options.commandLine());
+  const TFilterSettings settings = readFilterSettings(reader);
   runSelectedFilters(reader, *files);
   fuzz::require(*files == inTurn, "the filter stage gives what the passes give in turn");
+
+  // The program cleans each section as soon as it has been read: that must write the same.
+  const std::string inTurnWritten = fuzz::writeModel(inTurn);
+  for (auto holding : {fuzz::InputHolding::streamed, fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
+    fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
+                  "section by section writes what the stages in turn write");
+  }
 
   if (!countsAgreed || !fuzz::readsBackTheSame(*files)) return 0;
   std::string written = fuzz::writeModel(*files);

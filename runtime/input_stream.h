@@ -121,6 +121,15 @@ class TextInput {
     return keepIn_ != nullptr;
   }
 
+  // For bytes already in memory: whether [from, to) lies within them.
+  bool holds(const char* from, const char* to) const noexcept {
+    return source_ == nullptr && from >= buffer_ && from <= to && to <= buffer_ + end_;
+  }
+
+  // For bytes already in memory, how many are left after the lines read so far; otherwise
+  // SIZE_MAX, as nothing is known.
+  size_t bytesLeftInMemory() const noexcept { return source_ == nullptr ? end_ - begin_ : SIZE_MAX; }
+
  private:
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.

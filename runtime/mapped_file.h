@@ -14,6 +14,9 @@ namespace diffscrub {
 //
 // A mapped page that can no longer be read (another program cut the file short, or the
 // device failed) raises SIGBUS when it is touched; whoever maps a file handles that signal.
+// The message of the failure when a mapped input can no longer be read.
+inline constexpr std::string_view lostInputMessage = "Read failed: the input file was cut short or could not be read";
+
 class MappedFile {
  public:
   MappedFile() = default;  // nothing mapped

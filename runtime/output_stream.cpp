@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "runtime/exception.h"
+#include "runtime/mapped_file.h"
 
 namespace diffscrub {
 
@@ -19,6 +20,8 @@ void DescriptorSink::write(const char* data, size_t size) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    // Bytes written straight from a mapped input that another program has cut short.
+    if (n < 0 && errno == EFAULT) throw EInOutError(std::string(lostInputMessage));
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       struct pollfd wanted = {fd_, POLLOUT, 0};
       if (calls_.poll(&wanted, 1, -1) < 0 && errno != EINTR) throw EInOutError(diskFull);
