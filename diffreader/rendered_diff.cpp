@@ -16,8 +16,6 @@ constexpr std::string_view separatorLine =
     "===================================================================\n";
 static_assert(separatorLine.substr(0, separatorLine.size() - 1) == indexSeparatorLine);
 static_assert(markerLine.substr(0, markerLine.size() - 1) == missingNewLineMarker);
-// The prefixes of the line kinds, each a piece of its own.
-constexpr std::string_view linePrefixes[] = {" ", "-", "+"};
 
 }  // namespace
 
@@ -121,7 +119,7 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
     if (line.lineType == ltMissingNewLine) {
       appendExpected(markerLine);
     } else {
-      appendLine(linePrefixes[line.lineType], line.text);
+      appendBodyLine(line.lineType, line.text);
     }
   }
 }
@@ -150,15 +148,24 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
 }
 
 void TRenderedDiff::write(TextOutput& out) const {
+  // The pieces go out many to a call, straight from where they are.
   const bool several = sections_ > 1;
+  std::string_view batch[1024];
+  size_t used = 0;
   size_t left = pieceCount_;
   for (const Piece* block : blocks_) {
     size_t count = std::min(left, piecesPerBlock);
     for (const Piece* piece = block; piece != block + count; ++piece) {
-      if (several || !piece->onlyIfSeveral) out.write(std::string_view(piece->data, piece->size));
+      if (!several && piece->onlyIfSeveral) continue;
+      batch[used++] = {piece->data, piece->size};
+      if (used == std::size(batch)) {
+        out.writeGathered(batch, used);
+        used = 0;
+      }
     }
     left -= count;
   }
+  out.writeGathered(batch, used);
 }
 
 }  // namespace diffscrub

@@ -57,6 +57,20 @@ class TRenderedDiff {
     appendNewLine(prefix, text);
   }
   void appendNewLine(std::string_view prefix, const TLineText& text);
+  // The same for a chunk line of a kind other than the marker, whose prefix is one byte.
+  void appendBodyLine(TLineType type, const TLineText& text) {
+    static constexpr char prefixes[] = {' ', '-', '+'};
+    if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
+      const char* start = text.data() - 1;
+      const char* end = text.data() + text.size();
+      if (last_->data + last_->size == start && *start == prefixes[type] && input_.mayReadByteAfter(text) &&
+          *end == '\n' && UINT32_MAX - last_->size > end - start) {
+        last_->size += static_cast<uint32_t>(end + 1 - start);
+        return;
+      }
+    }
+    appendNewLine(std::string_view(&prefixes[type], 1), text);
+  }
   // Bytes that stay where they are for the run: of the input, or of the program.
   void appendStaying(std::string_view bytes);
   // Bytes that the input may hold right where the last piece ends, which then lengthen it;

@@ -15,6 +15,10 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual void write(const char* data, size_t size) = 0;
+  // Writes the pieces one after the other, all of them or raising as write() does.
+  virtual void writeGathered(const std::string_view* pieces, size_t count) {
+    for (size_t k = 0; k < count; ++k) write(pieces[k].data(), pieces[k].size());
+  }
 };
 
 // Bytes to a file descriptor. Interrupted and partial writes are continued, a write that
@@ -23,8 +27,13 @@ class DescriptorSink : public ByteSink {
  public:
   DescriptorSink(int fd, const SystemCalls& calls) : fd_(fd), calls_(calls) {}
   void write(const char* data, size_t size) override;
+  // Many pieces to a call, so that they go from where they are without a copy.
+  void writeGathered(const std::string_view* pieces, size_t count) override;
 
  private:
+  // Waits when the descriptor would block; raises for a write that failed or took nothing.
+  void afterFailedWrite(ssize_t result);
+
   int fd_;
   const SystemCalls& calls_;
 };
@@ -87,6 +96,13 @@ class TextOutput {
   // Hands everything buffered to the sink. On failure the buffered bytes are dropped, so a
   // later write (the fatal error report) does not repeat them.
   void flush();
+
+  // Writes many pieces after what is buffered, straight to the sink: the line-end rule holds,
+  // since nothing of them stays in the buffer.
+  void writeGathered(const std::string_view* pieces, size_t count) {
+    flush();
+    sink_.writeGathered(pieces, count);
+  }
 
  private:
   void writeLarge(std::string_view text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/exception.h"
+#include "runtime/expect_failure.h"
 
 namespace diffscrub {
 namespace {
@@ -78,6 +79,36 @@ TEST(DescriptorSinkTest, ContinuesPartialAndInterruptedWrites) {
   sink.write("hello", 5);
   EXPECT_EQ(written, "hello");
   EXPECT_EQ(writePolls, 3);
+}
+
+// Takes at most three bytes of the first piece it is given, after an interruption now and then.
+ssize_t choppyWritev(int, const struct iovec* pieces, int count) {
+  ++writeCalls;
+  if (writeCalls % 4 == 1) return errno = EINTR, -1;
+  while (count > 0 && pieces->iov_len == 0) ++pieces, --count;
+  if (count == 0) return 0;
+  size_t n = std::min<size_t>(pieces->iov_len, 3);
+  written.append(static_cast<const char*>(pieces->iov_base), n);
+  return static_cast<ssize_t>(n);
+}
+ssize_t fullWritev(int, const struct iovec*, int) { return errno = ENOSPC, -1; }
+
+TEST(DescriptorSinkTest, GatheredWritesGoOnWherePartialWritesStopped) {
+  written.clear();
+  writeCalls = 0;
+  const SystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal, choppyWritev};
+  DescriptorSink sink(1, calls);
+  // More pieces than one call takes.
+  std::vector<std::string> texts;
+  std::string whole;
+  for (int k = 0; k < 1500; ++k) whole += texts.emplace_back(std::to_string(k) + (k % 7 == 0 ? "\n" : ","));
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  sink.writeGathered(pieces.data(), pieces.size());
+  EXPECT_TRUE(written == whole);
+
+  const SystemCalls full{noRead, choppyWrite, countingPoll, notATerminal, fullWritev};
+  DescriptorSink fullSink(1, full);
+  EXPECT_THROW_MSG(fullSink.writeGathered(pieces.data(), pieces.size()), EInOutError, "Disk Full");
 }
 
 TEST(DescriptorSinkTest, WritesThatCannotCompleteAreDiskFull) {

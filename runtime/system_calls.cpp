@@ -5,7 +5,7 @@
 namespace diffscrub {
 
 const SystemCalls& realSystemCalls() {
-  static const SystemCalls calls{::read, ::write, ::poll, ::isatty};
+  static const SystemCalls calls{::read, ::write, ::poll, ::isatty, ::writev};
   return calls;
 }
 

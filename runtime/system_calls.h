@@ -1,6 +1,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 
 namespace diffscrub {
@@ -12,6 +13,7 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* buffer, size_t size);
   int (*poll)(struct pollfd* fds, nfds_t count, int timeout);
   int (*isatty)(int fd);
+  ssize_t (*writev)(int fd, const struct iovec* pieces, int count) = ::writev;
 };
 
 // The operating system's own calls.
