@@ -1,6 +1,6 @@
 #include "driver/section_pipeline.h"
 
-#include <optional>
+#include <new>
 
 #include "diffreader/diff_reading.h"
 #include "runtime/run_arena.h"
@@ -15,22 +15,32 @@ class CleaningSink : public TDiffFileSink {
  public:
   CleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered) : settings_(settings), rendered_(rendered) {}
 
+  ~CleaningSink() override {
+    if (live_) entry()->~TDiffFileEntry();
+  }
+
   TDiffFileEntry& start() override {
+    // The last section's model is not taken apart: all of its memory is the arena's, which
+    // gives nothing back one piece at a time, so its destructors would only spend time. Its
+    // storage is simply used again.
     section_.rewind();
-    return entry_.emplace();
+    live_ = true;
+    return *new (storage_) TDiffFileEntry();
   }
 
   void finish() override {
-    if (filterSection(settings_, *entry_)) rendered_.append(*entry_);
-    entry_.reset();
+    if (filterSection(settings_, *entry())) rendered_.append(*entry());
   }
 
  private:
+  TDiffFileEntry* entry() { return std::launder(reinterpret_cast<TDiffFileEntry*>(storage_)); }
+
   const TFilterSettings& settings_;
   TRenderedDiff& rendered_;
   // The default memory resource while it lives, so that the section's model comes from it.
   RunArena section_;
-  std::optional<TDiffFileEntry> entry_;
+  alignas(TDiffFileEntry) unsigned char storage_[sizeof(TDiffFileEntry)];
+  bool live_ = false;
 };
 
 }  // namespace
