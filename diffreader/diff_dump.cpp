@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "diffreader/diff_writing.h"
+
 namespace diffscrub {
 
 namespace {
@@ -48,6 +50,39 @@ std::string dumpDiff(const TMultipleDiffFiles& files) {
     for (const TLineText& line : entry.propertyBlock) text += "property[" + visible(line) + "]\n";
   }
   return text;
+}
+
+TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags flags, std::string* progress,
+                                size_t pieceSize) {
+  MemorySource source(bytes, pieceSize);
+  TextInput input(source);
+  StringSink progressSink;
+  TextOutput progressOut(progressSink, 256, false);
+  globalDiffReadFlags = flags;
+  struct Restore {
+    StringSink& sink;
+    TextOutput& out;
+    std::string* progress;
+    ~Restore() {
+      globalDiffReadFlags = {};
+      try {
+        out.flush();
+      } catch (...) {
+      }
+      if (progress) *progress = sink.text();
+    }
+  } restore{progressSink, progressOut, progress};
+  TMultipleDiffFiles result;
+  readMultipleDiffFiles(input, result, progressOut);
+  return result;
+}
+
+std::string writtenDiff(const TMultipleDiffFiles& files) {
+  StringSink sink;
+  TextOutput out(sink, 16, false);
+  writeMultipleDiffFiles(out, files);
+  out.flush();
+  return sink.text();
 }
 
 TChunk chunkOf(int32_t oldStart, int32_t oldCount, int32_t newStart, int32_t newCount,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/diff_reading.h"
 
 namespace diffscrub {
 
@@ -14,6 +15,14 @@ namespace diffscrub {
 // values. Lines appear as their prefix and text, "\" for a marker; bytes below 32 as \xNN.
 std::string dumpChunk(const TChunk& chunk);
 std::string dumpDiff(const TMultipleDiffFiles& files);
+
+// For tests: reads `bytes` as the program reads its input, handed over `pieceSize` bytes at a
+// time, with the given progress flags; `progress` receives the progress lines.
+TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags flags = {},
+                                std::string* progress = nullptr, size_t pieceSize = SIZE_MAX);
+
+// For tests: the written form of a model.
+std::string writtenDiff(const TMultipleDiffFiles& files);
 
 // For tests: a chunk written as its header numbers and its lines in their written form
 // (" text", "-text", "+text", or "\\" for a marker).

@@ -12,27 +12,9 @@
 namespace diffscrub {
 namespace {
 
-// Reads `bytes` with the given progress flags; `progress` receives the progress lines.
 TMultipleDiffFiles readText(const std::string& bytes, TGlobalDiffReadFlags flags = {},
                             std::string* progress = nullptr, size_t pieceSize = SIZE_MAX) {
-  MemorySource source(bytes, pieceSize);
-  TextInput input(source);
-  StringSink progressSink;
-  TextOutput progressOut(progressSink, 256, false);
-  globalDiffReadFlags = flags;
-  TMultipleDiffFiles result;
-  try {
-    readMultipleDiffFiles(input, result, progressOut);
-  } catch (...) {
-    progressOut.flush();
-    if (progress) *progress = progressSink.text();
-    globalDiffReadFlags = {};
-    throw;
-  }
-  progressOut.flush();
-  if (progress) *progress = progressSink.text();
-  globalDiffReadFlags = {};
-  return result;
+  return readDiffText(bytes, flags, progress, pieceSize);
 }
 
 struct ReadCase {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "diffreader/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "runtime/exception.h"
 
@@ -12,13 +13,7 @@ namespace {
 
 const std::string separator(67, '=');
 
-std::string written(const TMultipleDiffFiles& files) {
-  StringSink sink;
-  TextOutput out(sink, 16, false);
-  writeMultipleDiffFiles(out, files);
-  out.flush();
-  return sink.text();
-}
+std::string written(const TMultipleDiffFiles& files) { return writtenDiff(files); }
 
 TDiffFileEntry entry(std::string indexName, TChunks chunks = {}) {
   return {indexName, {indexName, indexName, std::move(chunks)}};

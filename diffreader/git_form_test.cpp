@@ -17,31 +17,10 @@ namespace diffscrub {
 namespace {
 
 TMultipleDiffFiles readText(const std::string& bytes, bool bytewise = false, std::string* progress = nullptr) {
-  MemorySource source(bytes, bytewise ? 1 : SIZE_MAX);
-  TextInput input(source);
-  StringSink progressSink;
-  TextOutput progressOut(progressSink, 256, false);
-  globalDiffReadFlags = {gfVerboseOutputFileNames};
-  TMultipleDiffFiles result;
-  try {
-    readMultipleDiffFiles(input, result, progressOut);
-  } catch (...) {
-    globalDiffReadFlags = {};
-    throw;
-  }
-  globalDiffReadFlags = {};
-  progressOut.flush();
-  if (progress) *progress = progressSink.text();
-  return result;
+  return readDiffText(bytes, {gfVerboseOutputFileNames}, progress, bytewise ? 1 : SIZE_MAX);
 }
 
-std::string written(const TMultipleDiffFiles& files) {
-  StringSink sink;
-  TextOutput out(sink, 16, false);
-  writeMultipleDiffFiles(out, files);
-  out.flush();
-  return sink.text();
-}
+std::string written(const TMultipleDiffFiles& files) { return writtenDiff(files); }
 
 // The passes as the defaults run them.
 std::string cleaned(const std::string& input) {

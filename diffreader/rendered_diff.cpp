@@ -11,6 +11,9 @@ namespace {
 constexpr size_t piecesPerBlock = 4096;
 constexpr size_t copiedBlockSize = 64 * 1024;
 constexpr std::string_view lineEnd = "\n";
+// Lines shorter than this are copied rather than pointed to when they cannot be one stretch
+// of the input: two pieces of 16 bytes cost as much.
+constexpr size_t shortLine = 32;
 constexpr std::string_view markerLine = "\\ No newline at end of file\n";
 constexpr std::string_view separatorLine =
     "===================================================================\n";
@@ -78,10 +81,19 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
   // A borrowed text was cut from its input line right after the prefix the line had there.
   const char* start = text.data() - prefix.size();
   const bool samePrefix = std::memcmp(start, prefix.data(), prefix.size()) == 0;
+  const char* end = text.data() + text.size();
+  const bool endsInLf = input_.mayReadByteAfter(text) && *end == '\n';
+  if (!endsInLf && prefix.size() + text.size() < shortLine) {
+    // A short line that the input holds otherwise (CR LF input, mostly) costs less copied
+    // than as pieces, and copies next to each other make one piece.
+    appendCopy(prefix);
+    appendCopy(text);
+    appendCopy(lineEnd);
+    return;
+  }
   if (!samePrefix) appendStaying(prefix);
   const char* from = samePrefix ? start : text.data();
-  const char* end = text.data() + text.size();
-  if (input_.mayReadByteAfter(text) && *end == '\n') {
+  if (endsInLf) {
     appendStaying({from, static_cast<size_t>(end + 1 - from)});
   } else {
     appendStaying({from, static_cast<size_t>(end - from)});

@@ -18,24 +18,12 @@ namespace {
 
 const std::string separator = "===================================================================\n";
 
-// Reads `bytes`, one byte per read when `bytewise`, so that no line's view outlives a read.
+// Read one byte at a time when `bytewise`, so that no line's view outlives a read.
 TMultipleDiffFiles readText(const std::string& bytes, bool bytewise = false) {
-  MemorySource source(bytes, bytewise ? 1 : SIZE_MAX);
-  TextInput input(source);
-  StringSink progressSink;
-  TextOutput progress(progressSink, 256, false);
-  TMultipleDiffFiles result;
-  readMultipleDiffFiles(input, result, progress);
-  return result;
+  return readDiffText(bytes, {}, nullptr, bytewise ? 1 : SIZE_MAX);
 }
 
-std::string written(const TMultipleDiffFiles& files) {
-  StringSink sink;
-  TextOutput out(sink, 16, false);
-  writeMultipleDiffFiles(out, files);
-  out.flush();
-  return sink.text();
-}
+std::string written(const TMultipleDiffFiles& files) { return writtenDiff(files); }
 
 const std::string block =
     "Property changes on: a.txt\n"

@@ -1,5 +1,6 @@
 #include "runtime/standard_streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +35,25 @@ MappedFile mapStandardInput() {
   return MappedFile(0);
 }
 
+// A pipe holds 64 KiB by default, so reading a large diff from one takes a read, and a wake-up
+// of both sides, every 64 KiB. A larger pipe (as large as an unprivileged process may ask for)
+// lets reads take up to a block at a time; where it cannot grow, nothing changes.
+void widenPipe(int fd) {
+#if defined(F_SETPIPE_SZ)
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+  (void)fd;
+#endif
+}
+
 }  // namespace
 
 StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
     : file_(mapStandardInput()), source_(0, realSystemCalls()),
-      text_(file_.mapped() ? TextInput(file_.bytes()) : TextInput(source_, keepIn)) {}
+      text_(file_.mapped() ? TextInput(file_.bytes()) : TextInput(source_, keepIn)) {
+  if (!file_.mapped()) widenPipe(0);
+}
 
 void StandardInput::leaveOffsetAfterReading() noexcept {
   if (!file_.mapped() || offsetLeft_) return;
