@@ -30,8 +30,17 @@ void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.wr
 
 // Reads one "start[,count]" range and the blank after it from the front of `rest`.
 void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
-  size_t blank = rest.find(' ');
-  size_t comma = rest.find(',');
+  // A range is a few bytes: one look at each finds the blank and a comma before it. A comma
+  // after the blank, or none, gives a range without a count either way.
+  size_t blank = std::string_view::npos;
+  size_t comma = std::string_view::npos;
+  for (size_t at = 0; at < rest.size(); ++at) {
+    if (rest[at] == ' ') {
+      blank = at;
+      break;
+    }
+    if (rest[at] == ',' && comma == std::string_view::npos) comma = at;
+  }
   // Without a blank the start's text is empty and fails to convert.
   if (comma == std::string_view::npos || blank == std::string_view::npos || blank < comma) {
     start = textToInteger(rest.substr(0, blank == std::string_view::npos ? 0 : blank));
