@@ -80,7 +80,7 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
   }
   // A borrowed text was cut from its input line right after the prefix the line had there.
   const char* start = text.data() - prefix.size();
-  const bool samePrefix = std::memcmp(start, prefix.data(), prefix.size()) == 0;
+  const bool samePrefix = prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0;
   const char* end = text.data() + text.size();
   const bool endsInLf = input_.mayReadByteAfter(text) && *end == '\n';
   if (!endsInLf && prefix.size() + text.size() < shortLine) {

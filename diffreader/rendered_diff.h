@@ -48,7 +48,7 @@ class TRenderedDiff {
     if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
       const char* start = text.data() - prefix.size();
       const char* end = text.data() + text.size();
-      if (last_->data + last_->size == start && std::memcmp(start, prefix.data(), prefix.size()) == 0 &&
+      if (last_->data + last_->size == start && (prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0) &&
           input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
         last_->size += static_cast<uint32_t>(end + 1 - start);
         return;
