@@ -53,7 +53,8 @@ bool namesLinkOrSubmodule(std::string_view modeLine) {
 
 bool isHexId(std::string_view text) {
   return (text.size() == 40 || text.size() == 64) &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // Whether `line` is `keyword`, an id of 40 or 64 hex digits, and then its end or a blank.
@@ -71,7 +72,8 @@ std::string_view sectionPath(std::string_view diffLine) {
   std::string_view names = diffLine.substr(gitSectionStart.size());
   if (names.size() >= 5 && names.size() % 2 == 1 && names.starts_with("a/")) {
     size_t half = (names.size() - 5) / 2;
-    if (names.substr(2 + half, 3) == " b/" && names.substr(2, half) == names.substr(5 + half)) return names.substr(2, half);
+    if (names.substr(2 + half, 3) == " b/" && names.substr(2, half) == names.substr(5 + half))
+      return names.substr(2, half);
   }
   size_t second = names.find(" b/");
   return second == std::string_view::npos ? names : names.substr(second + 3);
@@ -151,7 +153,8 @@ class GitFormReader {
   // The "+++ " line that must follow a "--- " line.
   std::string_view readNewFileLine() {
     std::string_view newLine = input_.readLine();
-    if (!newLine.starts_with("+++ ")) throw EParseException("Expected +++ , but got : " + std::string(newLine));
+    if (!newLine.starts_with("+++ "))
+      throw EParseException("Expected +++ , but got : " + std::string(newLine));
     return newLine;
   }
 
@@ -160,7 +163,8 @@ class GitFormReader {
     bool bodyLike = !line.empty() && (line[0] == ' ' || line[0] == '+' || line[0] == '-');
     // "-- " opens the signature after the last section of a mail.
     if (bodyLike && line != "-- ") {
-      throw EParseException("Expected @@ for chunk or Index: for new file, but got: " + std::string(line));
+      throw EParseException("Expected @@ for chunk or Index: for new file, but got: " +
+                            std::string(line));
     }
   }
 
@@ -185,7 +189,8 @@ class GitFormReader {
   }
 
   // The hunks of a link or submodule, read by the same rules but kept as lines.
-  std::optional<std::string_view> readHunksVerbatim(std::string_view oldLine, TDiffFileEntry& entry) {
+  std::optional<std::string_view> readHunksVerbatim(std::string_view oldLine,
+                                                    TDiffFileEntry& entry) {
     entry.changeInItself = true;
     entry.header.push_back(kept(oldLine));
     entry.header.push_back(kept(readNewFileLine()));
@@ -229,10 +234,12 @@ class GitFormReader {
 bool beginsGitForm(std::string_view firstLine) {
   // A merge with conflicts opens with the combined diff of a file.
   return firstLine.starts_with(gitSectionStart) || firstLine.starts_with("diff --cc ") ||
-         firstLine.starts_with("diff --combined ") || isIdLine(firstLine, "From ") || isIdLine(firstLine, "commit ");
+         firstLine.starts_with("diff --combined ") || isIdLine(firstLine, "From ") ||
+         isIdLine(firstLine, "commit ");
 }
 
-void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink, TextOutput& progress) {
+void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
+                 TextOutput& progress) {
   GitFormReader(input, sink, progress).read(firstLine);
 }
 

@@ -16,7 +16,8 @@
 namespace diffscrub {
 namespace {
 
-TMultipleDiffFiles readText(const std::string& bytes, bool bytewise = false, std::string* progress = nullptr) {
+TMultipleDiffFiles readText(const std::string& bytes, bool bytewise = false,
+                            std::string* progress = nullptr) {
   return readDiffText(bytes, {gfVerboseOutputFileNames}, progress, bytewise ? 1 : SIZE_MAX);
 }
 
@@ -37,7 +38,8 @@ const std::string modified =
     "diff --git a/f.c b/f.c\nindex 1111111..2222222 100644\n--- a/f.c\n+++ b/f.c\n"
     "@@ -4,3 +4,3 @@ int main(void)\n {\n-  return 1;\n+  return 2;\n\n";
 const std::string modifiedDump =
-    "Git[f.c]\nheader[diff --git a/f.c b/f.c]\nheader[index 1111111..2222222 100644]\nold[a/f.c] new[b/f.c]\n"
+    "Git[f.c]\nheader[diff --git a/f.c b/f.c]\nheader[index 1111111..2222222 100644]\nold[a/f.c] "
+    "new[b/f.c]\n"
     "@@ -4,3 +4,3 @@ int main(void)\n {\n-  return 1;\n+  return 2;\n \n";
 const std::string modifiedWritten =
     "diff --git a/f.c b/f.c\nindex 1111111..2222222 100644\n--- a/f.c\n+++ b/f.c\n"
@@ -52,7 +54,8 @@ struct GitCase {
 
 TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
   const std::string mail =
-      "From 0123456789abcdef0123456789abcdef01234567 Mon Sep 17 00:00:00 2001\nSubject: [PATCH] x\n\n---\n"
+      "From 0123456789abcdef0123456789abcdef01234567 Mon Sep 17 00:00:00 2001\nSubject: [PATCH] "
+      "x\n\n---\n"
       " f.c | 2 +-\n\n";
   const std::string mailDump =
       "Text[]\nheader[From 0123456789abcdef0123456789abcdef01234567 Mon Sep 17 00:00:00 2001]\n"
@@ -60,36 +63,49 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
   const std::vector<GitCase> cases = {
       {"a heading, and an empty context line", modified, modifiedDump, modifiedWritten},
       {"a mail with a signature", mail + modified + "-- \n2.39.5\n\n",
-       mailDump + modifiedDump + "Text[]\nheader[-- ]\nheader[2.39.5]\nheader[]\n", mail + modifiedWritten + "-- \n2.39.5\n\n"},
-      {"commits of a log", "commit " + std::string(40, 'a') + "\nAuthor: t\n\n    msg\n\n" + modified,
-       "Text[]\nheader[commit " + std::string(40, 'a') + "]\nheader[Author: t]\nheader[]\nheader[    msg]\nheader[]\n" +
-           modifiedDump,
+       mailDump + modifiedDump + "Text[]\nheader[-- ]\nheader[2.39.5]\nheader[]\n",
+       mail + modifiedWritten + "-- \n2.39.5\n\n"},
+      {"commits of a log",
+       "commit " + std::string(40, 'a') + "\nAuthor: t\n\n    msg\n\n" + modified,
+       "Text[]\nheader[commit " + std::string(40, 'a') +
+           "]\nheader[Author: t]\nheader[]\nheader[    msg]\nheader[]\n" + modifiedDump,
        "commit " + std::string(40, 'a') + "\nAuthor: t\n\n    msg\n\n" + modifiedWritten},
       {"header-only sections: a mode change, an empty file, a rename",
-       "diff --git a/r b/r\nold mode 100644\nnew mode 100755\ndiff --git a/e b/e\nnew file mode 100644\n"
-       "index 0000000..e69de29\ndiff --git a/x y b/z\nsimilarity index 100%\nrename from x y\nrename to z\n",
+       "diff --git a/r b/r\nold mode 100644\nnew mode 100755\ndiff --git a/e b/e\nnew file mode "
+       "100644\n"
+       "index 0000000..e69de29\ndiff --git a/x y b/z\nsimilarity index 100%\nrename from x "
+       "y\nrename to z\n",
        "Git[r]\nheader[diff --git a/r b/r]\nheader[old mode 100644]\nheader[new mode 100755]\n"
-       "Git[e]\nheader[diff --git a/e b/e]\nheader[new file mode 100644]\nheader[index 0000000..e69de29]\n"
-       "Git[z]\nheader[diff --git a/x y b/z]\nheader[similarity index 100%]\nheader[rename from x y]\nheader[rename to z]\n",
+       "Git[e]\nheader[diff --git a/e b/e]\nheader[new file mode 100644]\nheader[index "
+       "0000000..e69de29]\n"
+       "Git[z]\nheader[diff --git a/x y b/z]\nheader[similarity index 100%]\nheader[rename from x "
+       "y]\nheader[rename to z]\n",
        ""},
       {"binary files, with and without a patch",
        "diff --git a/b b/b\nindex 1..2 100644\nBinary files a/b and b/b differ\n"
-       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral 3\nKcmZ?wbN~PV\n\nliteral 2\nJcmZ<_0RR92\n\n",
-       "Git[b]\nheader[diff --git a/b b/b]\nheader[index 1..2 100644]\nheader[Binary files a/b and b/b differ]\n"
-       "Git[c]\nheader[diff --git a/c b/c]\nheader[index 1..2 100644]\nheader[GIT binary patch]\nheader[literal 3]\n"
+       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral 3\nKcmZ?wbN~PV\n\nliteral "
+       "2\nJcmZ<_0RR92\n\n",
+       "Git[b]\nheader[diff --git a/b b/b]\nheader[index 1..2 100644]\nheader[Binary files a/b and "
+       "b/b differ]\n"
+       "Git[c]\nheader[diff --git a/c b/c]\nheader[index 1..2 100644]\nheader[GIT binary "
+       "patch]\nheader[literal 3]\n"
        "header[KcmZ?wbN~PV]\nheader[]\nheader[literal 2]\nheader[JcmZ<_0RR92]\nheader[]\n",
        ""},
       {"a symbolic link is kept as it stands",
-       "diff --git a/l b/l\nindex 1..2 120000\n--- a/l\n+++ b/l\n@@ -1 +1 @@\n-one\n\\ No newline at end of file\n+two\n"
+       "diff --git a/l b/l\nindex 1..2 120000\n--- a/l\n+++ b/l\n@@ -1 +1 @@\n-one\n\\ No newline "
+       "at end of file\n+two\n"
        "\\ No newline at end of file\n",
-       "Git[l]\nheader[diff --git a/l b/l]\nheader[index 1..2 120000]\nheader[--- a/l]\nheader[+++ b/l]\n"
+       "Git[l]\nheader[diff --git a/l b/l]\nheader[index 1..2 120000]\nheader[--- a/l]\nheader[+++ "
+       "b/l]\n"
        "header[@@ -1 +1 @@]\nheader[-one]\nheader[\\ No newline at end of file]\nheader[+two]\n"
        "header[\\ No newline at end of file]\n",
        ""},
       {"a combined diff of a merge is text",
-       "commit " + std::string(64, 'b') + " (HEAD)\ndiff --cc m\n@@@ -1,1 -1,1 +1,1 @@@\n- a\n -b\n++c\n",
-       "Text[]\nheader[commit " + std::string(64, 'b') + " (HEAD)]\nheader[diff --cc m]\nheader[@@@ -1,1 -1,1 +1,1 @@@]\n"
-       "header[- a]\nheader[ -b]\nheader[++c]\n",
+       "commit " + std::string(64, 'b') +
+           " (HEAD)\ndiff --cc m\n@@@ -1,1 -1,1 +1,1 @@@\n- a\n -b\n++c\n",
+       "Text[]\nheader[commit " + std::string(64, 'b') +
+           " (HEAD)]\nheader[diff --cc m]\nheader[@@@ -1,1 -1,1 +1,1 @@@]\n"
+           "header[- a]\nheader[ -b]\nheader[++c]\n",
        ""},
   };
   for (const GitCase& c : cases) {
@@ -101,12 +117,14 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
 }
 
 TEST(GitFormTest, IsRecognisedByItsFirstLineOnly) {
-  for (const std::string& first : std::vector<std::string>{"diff --git a/f b/f", "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
-                            "commit " + std::string(40, 'd'), "commit " + std::string(64, 'e') + " (tag: v1)"}) {
+  for (const std::string& first : std::vector<std::string>{
+           "diff --git a/f b/f", "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
+           "commit " + std::string(40, 'd'), "commit " + std::string(64, 'e') + " (tag: v1)"}) {
     EXPECT_TRUE(beginsGitForm(first)) << first;
   }
-  for (const std::string& first : std::vector<std::string>{"diff -u a b", "From someone@example.invalid", "commit " + std::string(39, 'd'),
-                            "commit " + std::string(40, 'D'), "DIFF --GIT a/f b/f"}) {
+  for (const std::string& first : std::vector<std::string>{
+           "diff -u a b", "From someone@example.invalid", "commit " + std::string(39, 'd'),
+           "commit " + std::string(40, 'D'), "DIFF --GIT a/f b/f"}) {
     EXPECT_FALSE(beginsGitForm(first)) << first;
     EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)), "") << first;
   }
@@ -114,9 +132,12 @@ TEST(GitFormTest, IsRecognisedByItsFirstLineOnly) {
 
 TEST(GitFormTest, NamesEachSectionOnceInTheProgress) {
   std::string progress;
-  readText(modified + "diff --git a/old b/new\nrename from old\nrename to new\ndiff --git \"a/t\\tb\" \"b/t\\tb\"\n", false,
-           &progress);
-  EXPECT_EQ(progress, "Read diff for f.c\nRead diff for new\nRead diff for \"a/t\\tb\" \"b/t\\tb\"\n");
+  readText(modified +
+               "diff --git a/old b/new\nrename from old\nrename to new\ndiff --git \"a/t\\tb\" "
+               "\"b/t\\tb\"\n",
+           false, &progress);
+  EXPECT_EQ(progress,
+            "Read diff for f.c\nRead diff for new\nRead diff for \"a/t\\tb\" \"b/t\\tb\"\n");
 }
 
 TEST(GitFormTest, KeepsTheErrorsOfTheHunkReader) {
@@ -124,25 +145,31 @@ TEST(GitFormTest, KeepsTheErrorsOfTheHunkReader) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {head + "--- b/f\n", "Expected +++ , but got : --- b/f"},
       {head + "+++ b/f\n@@ -1,2 +1,2 @@\n x\n", "Expected chunk line starting with - +, but got: "},
-      {head + "+++ b/f\n@@ -1 +1 @@\n x\n+y\n", "Expected @@ for chunk or Index: for new file, but got: +y"},
+      {head + "+++ b/f\n@@ -1 +1 @@\n x\n+y\n",
+       "Expected @@ for chunk or Index: for new file, but got: +y"},
       {head + "+++ b/f\n@@ -1 +1 @\n x\n", "Expected @@, but got: @"},
       {head + "+++ b/f\n@@  -1 +1 @@\n", "Expected @@ -, but got: @@  -1 +1 @@"},
-      {head + "+++ b/f\n@@ -1,2 +1,2 @@\n x\nfoo\n", "Expected chunk line starting with - +, but got: foo"},
+      {head + "+++ b/f\n@@ -1,2 +1,2 @@\n x\nfoo\n",
+       "Expected chunk line starting with - +, but got: foo"},
   };
-  for (const auto& [input, message] : cases) EXPECT_THROW_MSG(readText(input), EParseException, message);
+  for (const auto& [input, message] : cases)
+    EXPECT_THROW_MSG(readText(input), EParseException, message);
 }
 
 TEST(GitFormTest, SectionsWithoutHunksLeftStayOnlyForAChangeOfTheirOwn) {
   const std::string spaces = "@@ -1,1 +1,1 @@\n-a\n+a  \n";
   const std::string input =
       "diff --git a/w b/w\nindex 1..2 100644\n--- a/w\n+++ b/w\n" + spaces +
-      "diff --git a/m b/m\nold mode 100644\nnew mode 100755\nindex 1..2\n--- a/m\n+++ b/m\n" + spaces +
-      "diff --git a/o b/n\nsimilarity index 90%\nrename from o\nrename to n\nindex 1..2 100644\n--- a/o\n+++ b/n\n" + spaces +
-      "trailing text\n";
-  EXPECT_EQ(cleaned(input),
-            "diff --git a/m b/m\nold mode 100644\nnew mode 100755\nindex 1..2\n"
-            "diff --git a/o b/n\nsimilarity index 90%\nrename from o\nrename to n\nindex 1..2 100644\n"
-            "trailing text\n");
+      "diff --git a/m b/m\nold mode 100644\nnew mode 100755\nindex 1..2\n--- a/m\n+++ b/m\n" +
+      spaces +
+      "diff --git a/o b/n\nsimilarity index 90%\nrename from o\nrename to n\nindex 1..2 "
+      "100644\n--- a/o\n+++ b/n\n" +
+      spaces + "trailing text\n";
+  EXPECT_EQ(
+      cleaned(input),
+      "diff --git a/m b/m\nold mode 100644\nnew mode 100755\nindex 1..2\n"
+      "diff --git a/o b/n\nsimilarity index 90%\nrename from o\nrename to n\nindex 1..2 100644\n"
+      "trailing text\n");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ static_assert(markerLine.substr(0, markerLine.size() - 1) == missingNewLineMarke
 void TRenderedDiff::appendStaying(std::string_view bytes) {
   while (!bytes.empty()) {
     // Bytes that go on where the last piece ends join it.
-    if (last_ != nullptr && last_->data + last_->size == bytes.data() && last_->onlyIfSeveral == onlyIfSeveral_ &&
-        last_->size < UINT32_MAX) {
+    if (last_ != nullptr && last_->data + last_->size == bytes.data() &&
+        last_->onlyIfSeveral == onlyIfSeveral_ && last_->size < UINT32_MAX) {
       size_t joined = std::min<size_t>(bytes.size(), UINT32_MAX - last_->size);
       last_->size += static_cast<uint32_t>(joined);
       bytes.remove_prefix(joined);
@@ -34,7 +34,8 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
     }
     if (freePieces_ == 0) {
       blocks_.reserve(blocks_.size() + 1);
-      blocks_.push_back(static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece))));
+      blocks_.push_back(
+          static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece))));
       last_ = blocks_.back() - 1;
       freePieces_ = piecesPerBlock;
     }
@@ -48,7 +49,8 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
 }
 
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
-  if (last_ != nullptr && last_->onlyIfSeveral == onlyIfSeveral_ && UINT32_MAX - last_->size >= bytes.size()) {
+  if (last_ != nullptr && last_->onlyIfSeveral == onlyIfSeveral_ &&
+      UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
     if (input_.holds(at, at + bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
       last_->size += static_cast<uint32_t>(bytes.size());

@@ -23,7 +23,8 @@ class TRenderedDiff {
  public:
   // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
   // whose lines must stay for as long as this lives.
-  TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input) : store_(store), input_(input) {}
+  TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input)
+      : store_(store), input_(input) {}
 
   // Appends the written form of one section. Nothing of it is needed afterwards, except
   // the input its texts point into.
@@ -48,7 +49,8 @@ class TRenderedDiff {
     if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
       const char* start = text.data() - prefix.size();
       const char* end = text.data() + text.size();
-      if (last_->data + last_->size == start && (prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0) &&
+      if (last_->data + last_->size == start &&
+          (prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0) &&
           input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
         last_->size += static_cast<uint32_t>(end + 1 - start);
         return;
@@ -63,8 +65,8 @@ class TRenderedDiff {
     if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
       const char* start = text.data() - 1;
       const char* end = text.data() + text.size();
-      if (last_->data + last_->size == start && *start == prefixes[type] && input_.mayReadByteAfter(text) &&
-          *end == '\n' && UINT32_MAX - last_->size > end - start) {
+      if (last_->data + last_->size == start && *start == prefixes[type] &&
+          input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
         last_->size += static_cast<uint32_t>(end + 1 - start);
         return;
       }

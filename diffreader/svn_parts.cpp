@@ -4,11 +4,14 @@
 
 namespace diffscrub {
 
-bool beginsPropertyBlock(std::string_view line) { return beginsWith(line, "Property changes on: "); }
+bool beginsPropertyBlock(std::string_view line) {
+  return beginsWith(line, "Property changes on: ");
+}
 
 bool beginsBinaryNotice(std::string_view line) { return beginsWith(line, "Cannot display: "); }
 
-std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block) {
+std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine,
+                                   TVerbatimLines& block) {
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
   block.push_back(keptText(input, firstLine));
@@ -20,7 +23,8 @@ std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine,
   return {};
 }
 
-std::string_view readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice) {
+std::string_view readBinaryNotice(TextInput& input, std::string_view firstLine,
+                                  TVerbatimLines& notice) {
   notice.push_back(keptText(input, firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there.

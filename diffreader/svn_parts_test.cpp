@@ -16,7 +16,8 @@
 namespace diffscrub {
 namespace {
 
-const std::string separator = "===================================================================\n";
+const std::string separator =
+    "===================================================================\n";
 
 // Read one byte at a time when `bytewise`, so that no line's view outlives a read.
 TMultipleDiffFiles readText(const std::string& bytes, bool bytewise = false) {
@@ -43,30 +44,44 @@ struct SvnCase {
 };
 
 TEST(SvnPartsTest, AreReadWholeAndWrittenBackInPlace) {
-  const std::string hunk = "--- a.txt\t(revision 1)\n+++ a.txt\t(working copy)\n@@ -1,1 +1,1 @@\n-b\n+B\n";
-  const std::string hunkDump = "old[a.txt\\x09(revision 1)] new[a.txt\\x09(working copy)]\n@@ -1,1 +1,1 @@\n-b\n+B\n";
+  const std::string hunk =
+      "--- a.txt\t(revision 1)\n+++ a.txt\t(working copy)\n@@ -1,1 +1,1 @@\n-b\n+B\n";
+  const std::string hunkDump =
+      "old[a.txt\\x09(revision 1)] new[a.txt\\x09(working copy)]\n@@ -1,1 +1,1 @@\n-b\n+B\n";
   const std::string next = "Index: n\n" + separator + "--- n\n+++ n\n";
   const std::string nextDump = "Index[n]\nold[n] new[n]\n";
   const std::vector<SvnCase> cases = {
-      {"a block after the hunks, then the next section", "Index: a.txt\n" + separator + hunk + "\n" + block + next,
+      {"a block after the hunks, then the next section",
+       "Index: a.txt\n" + separator + hunk + "\n" + block + next,
        "Index[a.txt]\n" + hunkDump + blockDump + nextDump, ""},
-      {"a block right after the hunks, without the empty line", "Index: a.txt\n" + separator + hunk + block,
-       "Index[a.txt]\n" + hunkDump + blockDump, "Index: a.txt\n" + separator + hunk + "\n" + block},
+      {"a block right after the hunks, without the empty line",
+       "Index: a.txt\n" + separator + hunk + block, "Index[a.txt]\n" + hunkDump + blockDump,
+       "Index: a.txt\n" + separator + hunk + "\n" + block},
       {"a block runs to the end of the input, empty lines and all",
        "Index: a.txt\n" + separator + hunk + "\n" + block + "\n@@ x\n",
        "Index[a.txt]\n" + hunkDump + blockDump + "property[]\nproperty[@@ x]\n", ""},
       {"several properties, a marker amid a hunk, mergeinfo lines",
-       "Index: d\n" + separator + "--- d\t(revision 1)\n+++ d\t(working copy)\n\nProperty changes on: d\n___\n"
-       "Modified: p\n## -1 +1 ##\n-old\n\\ No newline at end of property\n+new\n\\ No newline at end of property\n"
-       "Added: svn:mergeinfo\n## -0,0 +0,1 ##\n   Merged /b/d:r2-3\n",
-       "Index[d]\nold[d\\x09(revision 1)] new[d\\x09(working copy)]\nproperty[Property changes on: d]\nproperty[___]\n"
-       "property[Modified: p]\nproperty[## -1 +1 ##]\nproperty[-old]\nproperty[\\ No newline at end of property]\n"
-       "property[+new]\nproperty[\\ No newline at end of property]\nproperty[Added: svn:mergeinfo]\n"
+       "Index: d\n" + separator +
+           "--- d\t(revision 1)\n+++ d\t(working copy)\n\nProperty changes on: d\n___\n"
+           "Modified: p\n## -1 +1 ##\n-old\n\\ No newline at end of property\n+new\n\\ No newline "
+           "at end of property\n"
+           "Added: svn:mergeinfo\n## -0,0 +0,1 ##\n   Merged /b/d:r2-3\n",
+       "Index[d]\nold[d\\x09(revision 1)] new[d\\x09(working copy)]\nproperty[Property changes on: "
+       "d]\nproperty[___]\n"
+       "property[Modified: p]\nproperty[## -1 +1 ##]\nproperty[-old]\nproperty[\\ No newline at "
+       "end of property]\n"
+       "property[+new]\nproperty[\\ No newline at end of property]\nproperty[Added: "
+       "svn:mergeinfo]\n"
        "property[## -0,0 +0,1 ##]\nproperty[   Merged /b/d:r2-3]\n",
        ""},
       {"a binary notice, then the next section",
-       "Index: bin.dat\n" + separator + "Cannot display: file marked as a binary type.\nsvn:mime-type = application/octet-stream\n" + next,
-       "Index[bin.dat]\nheader[Cannot display: file marked as a binary type.]\nheader[svn:mime-type = application/octet-stream]\n" + nextDump,
+       "Index: bin.dat\n" + separator +
+           "Cannot display: file marked as a binary type.\nsvn:mime-type = "
+           "application/octet-stream\n" +
+           next,
+       "Index[bin.dat]\nheader[Cannot display: file marked as a binary "
+       "type.]\nheader[svn:mime-type = application/octet-stream]\n" +
+           nextDump,
        ""},
       {"a binary notice with a block",
        "Index: bin.dat\n" + separator + "Cannot display: file marked as a binary type.\n\n" + block,
@@ -98,19 +113,23 @@ TEST(SvnPartsTest, KeepTheFormsThatReadingRejectsOrEnds) {
   EXPECT_THROW_MSG(readText("--- a\n+++ a\nProperty changes on: a\n"), EParseException,
                    "Expected @@ for chunk or Index: for new file, but got: Property changes on: a");
   EXPECT_THROW_MSG(readText("Index: a\n"), EParseException, "Expected --- , but got : ");
-  EXPECT_THROW_MSG(readText("Index: a\n" + separator + "\nfoo\n"), EParseException, "Expected --- , but got : ");
-  EXPECT_THROW_MSG(readText("Index: a\n" + separator + "foo\n"), EParseException, "Expected --- , but got : foo");
+  EXPECT_THROW_MSG(readText("Index: a\n" + separator + "\nfoo\n"), EParseException,
+                   "Expected --- , but got : ");
+  EXPECT_THROW_MSG(readText("Index: a\n" + separator + "foo\n"), EParseException,
+                   "Expected --- , but got : foo");
 }
 
 TEST(SvnPartsTest, SectionsThatAreAChangeInThemselvesOutliveTheirHunks) {
-  const std::string input = "Index: a.txt\n" + separator + "--- a.txt\n+++ a.txt\n@@ -1,1 +1,1 @@\n-x\n+x \n\n" +
-                            block + "Index: e\n" + separator + "Index: plain\n" + separator +
+  const std::string input = "Index: a.txt\n" + separator +
+                            "--- a.txt\n+++ a.txt\n@@ -1,1 +1,1 @@\n-x\n+x \n\n" + block +
+                            "Index: e\n" + separator + "Index: plain\n" + separator +
                             "--- plain\n+++ plain\n@@ -1,1 +1,1 @@\n-y\n+y\n";
   TMultipleDiffFiles files = readText(input);
   stripIdenticalLines(files, {wsEnd});
   stripUnmodifiedChunks(files);
   stripUnmodifiedFiles(files);
-  EXPECT_EQ(written(files), "Index: a.txt\n" + separator + "--- a.txt\n+++ a.txt\n\n" + block + "Index: e\n" + separator);
+  EXPECT_EQ(written(files), "Index: a.txt\n" + separator + "--- a.txt\n+++ a.txt\n\n" + block +
+                                "Index: e\n" + separator);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 // form and gives its memory to the next section.
 class CleaningSink : public TDiffFileSink {
  public:
-  CleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered) : settings_(settings), rendered_(rendered) {}
+  CleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered)
+      : settings_(settings), rendered_(rendered) {}
 
   ~CleaningSink() override {
     if (live_) entry()->~TDiffFileEntry();
@@ -45,8 +46,8 @@ class CleaningSink : public TDiffFileSink {
 
 }  // namespace
 
-void readAndCleanSections(TextInput& input, const TFilterSettings& settings, TRenderedDiff& rendered,
-                          TextOutput& progress) {
+void readAndCleanSections(TextInput& input, const TFilterSettings& settings,
+                          TRenderedDiff& rendered, TextOutput& progress) {
   CleaningSink sink(settings, rendered);
   readDiffFiles(input, sink, progress);
 }

@@ -13,7 +13,7 @@ namespace diffscrub {
 // time: each section goes through the selected passes as soon as it has been read, and only
 // its written form is kept, in `rendered`; its model lives in memory that the next section
 // uses again. Nothing is written: a malformed input raises before any output exists.
-void readAndCleanSections(TextInput& input, const TFilterSettings& settings, TRenderedDiff& rendered,
-                          TextOutput& progress);
+void readAndCleanSections(TextInput& input, const TFilterSettings& settings,
+                          TRenderedDiff& rendered, TextOutput& progress);
 
 }  // namespace diffscrub
