@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <memory_resource>
@@ -121,9 +122,14 @@ class TextInput {
     return keepIn_ != nullptr;
   }
 
-  // For bytes already in memory: whether [from, to) lies within them.
+  // Whether [from, to) lies within bytes that stay: those already in memory, or the block
+  // that lines are read from now when blocks are kept. Anything else, other blocks included,
+  // is taken for outside.
   bool holds(const char* from, const char* to) const noexcept {
-    return source_ == nullptr && from >= buffer_ && from <= to && to <= buffer_ + end_;
+    if (!linesStay()) return false;
+    auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+    return address(from) >= address(buffer_) && address(from) <= address(to) &&
+           address(to) <= address(buffer_ + end_);
   }
 
   // For bytes already in memory, how many are left after the lines read so far; otherwise
