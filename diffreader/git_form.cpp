@@ -158,7 +158,8 @@ class GitFormReader {
     return newLine;
   }
 
-  // A line after a section's hunks that can only be a stray hunk line: the Part's error.
+  // A line after a section's hunks that can only be a stray hunk line is rejected, with the
+  // message of a body longer than its counts in the other forms.
   static void rejectStrayBodyLine(std::string_view line) {
     bool bodyLike = !line.empty() && (line[0] == ' ' || line[0] == '+' || line[0] == '-');
     // "-- " opens the signature after the last section of a mail.

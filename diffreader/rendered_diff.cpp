@@ -12,8 +12,9 @@ constexpr size_t piecesPerBlock = 4096;
 constexpr size_t copiedBlockSize = 64 * 1024;
 constexpr std::string_view lineEnd = "\n";
 // Lines shorter than this are copied rather than pointed to when they cannot be one stretch
-// of the input: two pieces of 16 bytes cost as much.
-constexpr size_t shortLine = 32;
+// of the input: copies next to each other make one piece, where pointing to them takes two
+// pieces a line, which cost more to keep and to write than the copy.
+constexpr size_t shortLine = 256;
 constexpr std::string_view markerLine = "\\ No newline at end of file\n";
 constexpr std::string_view separatorLine =
     "===================================================================\n";
@@ -60,6 +61,21 @@ void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
   copy ? appendCopy(bytes) : appendStaying(bytes);
 }
 
+void TRenderedDiff::appendCopiedLine(std::string_view prefix, std::string_view text) {
+  size_t size = prefix.size() + text.size() + 1;
+  if (size > freeBytes_) {
+    copied_ = static_cast<char*>(store_.allocate(copiedBlockSize, 1));
+    freeBytes_ = copiedBlockSize;
+  }
+  char* at = copied_;
+  if (!prefix.empty()) std::memcpy(at, prefix.data(), prefix.size());
+  if (!text.empty()) std::memcpy(at + prefix.size(), text.data(), text.size());
+  at[size - 1] = '\n';
+  copied_ += size;
+  freeBytes_ -= size;
+  appendStaying({at, size});
+}
+
 void TRenderedDiff::appendCopy(std::string_view bytes) {
   if (bytes.size() > freeBytes_) {
     size_t size = std::max(copiedBlockSize, bytes.size());
@@ -86,11 +102,8 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
   const char* end = text.data() + text.size();
   const bool endsInLf = input_.mayReadByteAfter(text) && *end == '\n';
   if (!endsInLf && prefix.size() + text.size() < shortLine) {
-    // A short line that the input holds otherwise (CR LF input, mostly) costs less copied
-    // than as pieces, and copies next to each other make one piece.
-    appendCopy(prefix);
-    appendCopy(text);
-    appendCopy(lineEnd);
+    // A short line that the input holds otherwise (CR LF input, mostly) is copied whole.
+    appendCopiedLine(prefix, text);
     return;
   }
   if (!samePrefix) appendStaying(prefix);

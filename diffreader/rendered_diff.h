@@ -80,6 +80,8 @@ class TRenderedDiff {
   void appendExpected(std::string_view bytes, bool copy = false);
   // Bytes that must be copied, as they live no longer than the section.
   void appendCopy(std::string_view bytes);
+  // A copy of `prefix`, `text` and LF, shorter than a block of copied bytes.
+  void appendCopiedLine(std::string_view prefix, std::string_view text);
 
   std::pmr::memory_resource& store_;
   const TextInput& input_;
