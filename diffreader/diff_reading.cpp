@@ -29,7 +29,40 @@ std::string concat(std::string_view a, std::string_view b) {
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
 
 // Reads one "start[,count]" range and the blank after it from the front of `rest`.
+// Reads up to nine decimal digits from `at` on, which cannot overflow; false when there are
+// none, or when a tenth follows, which the general number rules then read.
+bool readShortDecimal(std::string_view text, size_t& at, uint32_t& value) {
+  size_t from = at;
+  value = 0;
+  for (; at < text.size() && at - from < 9; ++at) {
+    unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  return at > from && (at == text.size() || static_cast<unsigned char>(text[at]) - unsigned{'0'} > 9);
+}
+
 void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
+  // Nearly every range is "start,count " or "start " in plain decimal digits, the new one's
+  // start after a "+" sign: those are read in one sweep, with the values the number rules give
+  // them.
+  size_t at = !rest.empty() && rest.front() == '+' ? 1 : 0;
+  uint32_t first = 0;
+  if (readShortDecimal(rest, at, first) && at < rest.size()) {
+    if (rest[at] == ' ') {
+      start = static_cast<int32_t>(first);
+      count = 1;
+      rest.remove_prefix(at + 1);
+      return;
+    }
+    uint32_t second = 0;
+    if (rest[at] == ',' && readShortDecimal(rest, ++at, second) && at < rest.size() && rest[at] == ' ') {
+      start = static_cast<int32_t>(first);
+      count = static_cast<int32_t>(second);
+      rest.remove_prefix(at + 1);
+      return;
+    }
+  }
   // A range is a few bytes: one look at each finds the blank and a comma before it. A comma
   // after the blank, or none, gives a range without a count either way.
   size_t blank = std::string_view::npos;
