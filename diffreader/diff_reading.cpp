@@ -156,7 +156,9 @@ void readChunkBody(TextInput& input, TChunk& result) {
     lines.reserve(reserved);
     readBodyLines<gitRules>(input, result.oldCount, result.newCount,
                             [&](TLineType type, std::string_view line) DIFFSCRUB_ALWAYS_INLINE {
-                              lines.push_back({TLineText::borrowing(textOfBodyLine(type, line)), type});
+                              TDiffLine& taken = lines.emplace_back();
+                              taken.text.borrow(textOfBodyLine(type, line));
+                              taken.lineType = type;
                             });
     return;
   }

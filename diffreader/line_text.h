@@ -32,14 +32,18 @@ class TLineText {
   // moved into. A text too long for the short size field is copied instead.
   static TLineText borrowing(std::string_view text) {
     TLineText result;
-    if (text.empty()) return result;
-    if (text.size() >= longSize) {
-      result.assign(text);
-    } else {
-      result.data_ = text.data();
-      result.size_ = static_cast<uint32_t>(text.size());
-    }
+    result.borrow(text);
     return result;
+  }
+
+  // Makes an empty text borrow `text` as borrowing() does, without a temporary to move.
+  void borrow(std::string_view text) {
+    if (text.size() >= longSize) {
+      assign(text);
+    } else if (!text.empty()) {
+      data_ = text.data();
+      size_ = static_cast<uint32_t>(text.size());
+    }
   }
 
   TLineText(const TLineText& other) { assign(other.view()); }
