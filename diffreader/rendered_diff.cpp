@@ -33,18 +33,20 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
       bytes.remove_prefix(joined);
       continue;
     }
+    Piece* slot;
     if (freePieces_ == 0) {
       blocks_.reserve(blocks_.size() + 1);
-      blocks_.push_back(
-          static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece))));
-      last_ = blocks_.back() - 1;
+      slot = static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece)));
+      blocks_.push_back(slot);
       freePieces_ = piecesPerBlock;
+    } else {
+      slot = last_ + 1;
     }
-    ++last_;
     --freePieces_;
     ++pieceCount_;
     size_t size = std::min<size_t>(bytes.size(), UINT32_MAX);
-    *last_ = {bytes.data(), static_cast<uint32_t>(size), onlyIfSeveral_};
+    *slot = {bytes.data(), static_cast<uint32_t>(size), onlyIfSeveral_};
+    last_ = slot;
     bytes.remove_prefix(size);
   }
 }
@@ -53,7 +55,7 @@ void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
   if (last_ != nullptr && last_->onlyIfSeveral == onlyIfSeveral_ &&
       UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
-    if (input_.holds(at, at + bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
+    if (input_.holds(at, bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
       last_->size += static_cast<uint32_t>(bytes.size());
       return;
     }

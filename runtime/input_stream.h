@@ -122,14 +122,15 @@ class TextInput {
     return keepIn_ != nullptr;
   }
 
-  // Whether [from, to) lies within bytes that stay: those already in memory, or the block
-  // that lines are read from now when blocks are kept. Anything else, other blocks included,
-  // is taken for outside.
-  bool holds(const char* from, const char* to) const noexcept {
+  // Whether the `size` bytes from `from` on lie within bytes that stay: those already in
+  // memory, or the block that lines are read from now when blocks are kept. Anything else,
+  // other blocks included, is taken for outside. Addresses are compared as numbers, since
+  // `from` may point anywhere.
+  bool holds(const char* from, size_t size) const noexcept {
     if (!linesStay()) return false;
-    auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
-    return address(from) >= address(buffer_) && address(from) <= address(to) &&
-           address(to) <= address(buffer_ + end_);
+    uintptr_t start = reinterpret_cast<uintptr_t>(from);
+    uintptr_t begin = reinterpret_cast<uintptr_t>(buffer_);
+    return start >= begin && start - begin <= end_ && size <= end_ - (start - begin);
   }
 
   // For bytes already in memory, how many are left after the lines read so far; otherwise
