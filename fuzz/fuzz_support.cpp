@@ -65,13 +65,7 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes, const T
   return sink.text();
 }
 
-std::string writeModel(const TMultipleDiffFiles& files) {
-  StringSink sink;
-  TextOutput out(sink, 64, false);
-  writeMultipleDiffFiles(out, files);
-  out.flush();
-  return sink.text();
-}
+std::string writeModel(const TMultipleDiffFiles& files) { return writtenDiff(files); }
 
 bool countsAgree(const TMultipleDiffFiles& files) {
   for (const TDiffFileEntry& entry : files) {
