@@ -28,7 +28,6 @@ std::string concat(std::string_view a, std::string_view b) {
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
 
-// Reads one "start[,count]" range and the blank after it from the front of `rest`.
 // Reads up to nine decimal digits from `at` on, which cannot overflow; false when there are
 // none, or when a tenth follows, which the general number rules then read.
 bool readShortDecimal(std::string_view text, size_t& at, uint32_t& value) {
@@ -42,6 +41,7 @@ bool readShortDecimal(std::string_view text, size_t& at, uint32_t& value) {
   return at > from && (at == text.size() || static_cast<unsigned char>(text[at]) - unsigned{'0'} > 9);
 }
 
+// Reads one "start[,count]" range and the blank after it from the front of `rest`.
 void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   // Nearly every range is "start,count " or "start " in plain decimal digits, the new one's
   // start after a "+" sign: those are read in one sweep, with the values the number rules give
@@ -67,12 +67,12 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
   // after the blank, or none, gives a range without a count either way.
   size_t blank = std::string_view::npos;
   size_t comma = std::string_view::npos;
-  for (size_t at = 0; at < rest.size(); ++at) {
-    if (rest[at] == ' ') {
-      blank = at;
+  for (size_t k = 0; k < rest.size(); ++k) {
+    if (rest[k] == ' ') {
+      blank = k;
       break;
     }
-    if (rest[at] == ',' && comma == std::string_view::npos) comma = at;
+    if (rest[k] == ',' && comma == std::string_view::npos) comma = k;
   }
   // Without a blank the start's text is empty and fails to convert.
   if (comma == std::string_view::npos || blank == std::string_view::npos || blank < comma) {
@@ -214,18 +214,26 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
   readChunkBody<false>(input, result);
 }
 
-void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
+namespace {
+
+// A git hunk header: its numbers into `result`; returns the heading after the closing "@@".
+std::string_view readGitChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
   std::string_view rest = readChunkHeader(headerLine, result, progress);
   if (!rest.starts_with("@@")) throw EParseException(concat("Expected @@, but got: ", rest));
-  result.heading = keptText(input, rest.substr(2));
+  return rest.substr(2);
+}
+
+}  // namespace
+
+void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
+  result.heading = keptText(input, readGitChunkHeader(headerLine, result, progress));
   readChunkBody<true>(input, result);
 }
 
 void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
                           TextOutput& progress) {
   TChunk numbers;
-  std::string_view rest = readChunkHeader(headerLine, numbers, progress);
-  if (!rest.starts_with("@@")) throw EParseException(concat("Expected @@, but got: ", rest));
+  readGitChunkHeader(headerLine, numbers, progress);
   lines.push_back(keptText(input, headerLine));
   readBodyLines<true>(input, numbers.oldCount, numbers.newCount,
                       [&](TLineType, std::string_view line) {

@@ -9,15 +9,13 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
   for (size_t k = 0; k < files.size(); ++k) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
-    // A section with parts of its own only reads back in the Index form.
-    if (entry.form == sfIndex && (files.size() > 1 || !entry.indexName.empty() || isChangeInItself(entry))) {
+    if (writesIndexHeader(entry, files.size() > 1)) {
       out.write("Index: ");
       out.writeLine(entry.indexName);
       out.writeLine(indexSeparatorLine);
     }
     for (const TLineText& line : entry.header) out.writeLine(line);
-    // A git section without hunks must not have file lines, or it would not apply.
-    if (entry.hasFileLines && (entry.form == sfIndex || !entry.diff.chunks.empty())) writeDiffFile(out, entry.diff);
+    if (writesFileLines(entry)) writeDiffFile(out, entry.diff);
     if (!entry.propertyBlock.empty()) {
       out.write('\n');
       for (const TLineText& line : entry.propertyBlock) out.writeLine(line);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "diffreader/diff_writing.h"
+
 namespace diffscrub {
 
 namespace {
@@ -155,17 +157,15 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
 
 void TRenderedDiff::append(const TDiffFileEntry& entry) {
   ++sections_;
-  if (entry.form == sfIndex) {
-    // An index header is written for every section once there are several, and for one
-    // alone only when it has a name or parts of its own.
-    onlyIfSeveral_ = entry.indexName.empty() && !isChangeInItself(entry);
+  if (writesIndexHeader(entry, true)) {
+    // Whether there will be several sections is known only at the end.
+    onlyIfSeveral_ = !writesIndexHeader(entry, false);
     appendLine("Index: ", entry.indexName);
     appendExpected(separatorLine);
     onlyIfSeveral_ = false;
   }
   for (const TLineText& line : entry.header) appendLine({}, line);
-  // As the writer: a git section without hunks must not have file lines.
-  if (entry.hasFileLines && (entry.form == sfIndex || !entry.diff.chunks.empty())) {
+  if (writesFileLines(entry)) {
     appendLine("--- ", entry.diff.oldFile);
     appendLine("+++ ", entry.diff.newFile);
     for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk);

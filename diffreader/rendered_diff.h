@@ -44,34 +44,35 @@ class TRenderedDiff {
   void appendChunk(const TChunk& chunk);
   // A line of `prefix`, `text` and LF: one stretch of the input where the input holds it so.
   void appendLine(std::string_view prefix, const TLineText& text) {
-    // Most lines follow the one before them in the input, as they will be written, and only
-    // lengthen the last piece.
-    if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
-      const char* start = text.data() - prefix.size();
-      const char* end = text.data() + text.size();
-      if (last_->data + last_->size == start &&
-          (prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0) &&
-          input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
-        last_->size += static_cast<uint32_t>(end + 1 - start);
-        return;
-      }
+    if (!joinsLastPiece(prefix.size(), text) ||
+        (!prefix.empty() && std::memcmp(text.data() - prefix.size(), prefix.data(), prefix.size()) != 0)) {
+      appendNewLine(prefix, text);
+      return;
     }
-    appendNewLine(prefix, text);
+    lengthenLastPiece(prefix.size(), text);
   }
   void appendNewLine(std::string_view prefix, const TLineText& text);
   // The same for a chunk line of a kind other than the marker, whose prefix is one byte.
   void appendBodyLine(TLineType type, const TLineText& text) {
     static constexpr char prefixes[] = {' ', '-', '+'};
-    if (text.borrowed() && last_ != nullptr && !last_->onlyIfSeveral) {
-      const char* start = text.data() - 1;
-      const char* end = text.data() + text.size();
-      if (last_->data + last_->size == start && *start == prefixes[type] &&
-          input_.mayReadByteAfter(text) && *end == '\n' && UINT32_MAX - last_->size > end - start) {
-        last_->size += static_cast<uint32_t>(end + 1 - start);
-        return;
-      }
+    if (!joinsLastPiece(1, text) || text.data()[-1] != prefixes[type]) {
+      appendNewLine(std::string_view(&prefixes[type], 1), text);
+      return;
     }
-    appendNewLine(std::string_view(&prefixes[type], 1), text);
+    lengthenLastPiece(1, text);
+  }
+  // Most lines follow the one before them in the input, as they will be written, and only
+  // lengthen the last piece: whether the input holds the line, from the `prefixSize` bytes
+  // before its text through an LF after it, right where the last piece ends.
+  bool joinsLastPiece(size_t prefixSize, const TLineText& text) const {
+    if (!text.borrowed() || last_ == nullptr || last_->onlyIfSeveral) return false;
+    const char* start = text.data() - prefixSize;
+    const char* end = text.data() + text.size();
+    return last_->data + last_->size == start && input_.mayReadByteAfter(text) && *end == '\n' &&
+           UINT32_MAX - last_->size > end - start;
+  }
+  void lengthenLastPiece(size_t prefixSize, const TLineText& text) {
+    last_->size += static_cast<uint32_t>(prefixSize + text.size() + 1);
   }
   // Bytes that stay where they are for the run: of the input, or of the program.
   void appendStaying(std::string_view bytes);

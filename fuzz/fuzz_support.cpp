@@ -17,17 +17,24 @@ class NullSink : public ByteSink {
   void write(const char*, size_t) override {}
 };
 
-}  // namespace
-
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding,
-                                            std::pmr::memory_resource* blocks) {
-  MemorySource source{std::string(bytes), 7};  // small pieces split CR LF pairs too
-  std::optional<TextInput> held;
+// Makes `held` an input of `bytes` (whose source, in small pieces that split CR LF pairs too,
+// is `source`) held the given way.
+void holdInput(std::optional<TextInput>& held, MemorySource& source, std::string_view bytes, InputHolding holding,
+               std::pmr::memory_resource* blocks) {
   switch (holding) {
     case InputHolding::streamed: held.emplace(source, 16); break;
     case InputHolding::keptInBlocks: held.emplace(source, *blocks, 16); break;
     case InputHolding::inMemory: held.emplace(bytes); break;
   }
+}
+
+}  // namespace
+
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding,
+                                            std::pmr::memory_resource* blocks) {
+  MemorySource source{std::string(bytes), 7};
+  std::optional<TextInput> held;
+  holdInput(held, source, bytes, holding, blocks);
   TextInput& input = *held;
   NullSink nullSink;
   TextOutput progress(nullSink, 256, false);
@@ -45,11 +52,7 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes, const T
   MemorySource source{std::string(bytes), 7};
   std::pmr::monotonic_buffer_resource store;
   std::optional<TextInput> held;
-  switch (holding) {
-    case InputHolding::streamed: held.emplace(source, 16); break;
-    case InputHolding::keptInBlocks: held.emplace(source, store, 16); break;
-    case InputHolding::inMemory: held.emplace(bytes); break;
-  }
+  holdInput(held, source, bytes, holding, &store);
   NullSink nullSink;
   TextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, *held);

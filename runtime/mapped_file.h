@@ -7,6 +7,10 @@
 
 namespace diffscrub {
 
+// The message of the failure when a mapped input can no longer be read.
+inline constexpr std::string_view lostInputMessage =
+    "Read failed: the input file was cut short or could not be read";
+
 // What is left to read of a regular file, mapped read-only instead of read, so that its bytes
 // stay in the page cache rather than being copied into memory of the program's own. Anything
 // that cannot be mapped (a pipe, a terminal, an empty file, a file system without mapping)
@@ -14,9 +18,6 @@ namespace diffscrub {
 //
 // A mapped page that can no longer be read (another program cut the file short, or the
 // device failed) raises SIGBUS when it is touched; whoever maps a file handles that signal.
-// The message of the failure when a mapped input can no longer be read.
-inline constexpr std::string_view lostInputMessage = "Read failed: the input file was cut short or could not be read";
-
 class MappedFile {
  public:
   MappedFile() = default;  // nothing mapped
