@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diffreader/line_text.h"
+#include "diffreader/model/line_text.h"
 
 namespace diffscrub {
 

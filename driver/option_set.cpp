@@ -1,7 +1,6 @@
 #include "driver/option_set.h"
 
 #include "diffreader/diff_filtering.h"
-#include "diffreader/text_prefetch.h"
 
 namespace diffscrub {
 

@@ -2,7 +2,7 @@
 
 #include <memory_resource>
 
-#include "diffreader/rendered_diff.h"
+#include "diffreader/diff_writing.h"
 #include "driver/option_set.h"
 #include "runtime/input_stream.h"
 #include "runtime/output_stream.h"

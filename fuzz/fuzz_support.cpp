@@ -1,9 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
-#include "diffreader/git_form.h"
 #include "driver/section_pipeline.h"
 #include "runtime/exception.h"
 

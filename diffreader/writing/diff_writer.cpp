@@ -1,7 +1,8 @@
-#include "diffreader/diff_writing.h"
+#include "diffreader/writing/diff_writer.h"
 
 #include "conversions/number_text.h"
-#include "diffreader/text_prefetch.h"
+#include "diffreader/model/text_prefetch.h"
+#include "diffreader/writing/section_layout.h"
 
 namespace diffscrub {
 

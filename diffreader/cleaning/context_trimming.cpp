@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "diffreader/diff_filtering.h"
+#include "diffreader/cleaning/context_trimming.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
 
 namespace diffscrub {

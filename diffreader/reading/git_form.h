@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
-#include "diffreader/diff_reading.h"
+#include "diffreader/reading/read_support.h"
 #include "runtime/input_stream.h"
 #include "runtime/output_stream.h"
 
@@ -23,14 +23,5 @@ bool beginsGitForm(std::string_view firstLine);
 // Reads the whole input in the git form, its first line already read, into `result`.
 void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
                  TextOutput& progress);
-
-// Reads one chunk by the git form's rules: a heading may follow the closing "@@", and an
-// empty body line is an empty context line.
-void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-                  TextOutput& progress);
-
-// Reads one chunk by the same rules into lines kept as they stand, its header line first.
-void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
-                          TextOutput& progress);
 
 }  // namespace diffscrub

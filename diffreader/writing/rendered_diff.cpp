@@ -1,10 +1,10 @@
-#include "diffreader/rendered_diff.h"
+#include "diffreader/writing/rendered_diff.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "diffreader/diff_writing.h"
+#include "diffreader/writing/section_layout.h"
 
 namespace diffscrub {
 

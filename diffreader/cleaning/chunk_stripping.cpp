@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "diffreader/diff_filtering.h"
+#include "diffreader/cleaning/chunk_stripping.h"
 
 namespace diffscrub {
 

@@ -3,18 +3,13 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/reading/read_support.h"
 #include "runtime/input_stream.h"
 
 namespace diffscrub {
 
 // The parts that real svn output adds to the sections of an Index diff, around the hunks.
 // They are read as lines and kept verbatim; nothing in them is parsed.
-
-// The model's text for a piece of a line: an input whose lines stay for the run lends the
-// model its bytes, any other input's are copied.
-inline TLineText keptText(const TextInput& input, std::string_view text) {
-  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
-}
 
 // Whether a line opens a property block ("Property changes on: name").
 bool beginsPropertyBlock(std::string_view line);

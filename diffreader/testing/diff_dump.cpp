@@ -1,4 +1,4 @@
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 
 #include <cstdio>
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
-#include "diffreader/filtering_reference.h"
+#include "diffreader/testing/filtering_reference.h"
 
 namespace diffscrub {
 namespace {

@@ -1,15 +1,14 @@
 // The git form: sections, their verbatim parts and the text between them, read and written
 // back in place; and which sections outlive their hunks.
 
-#include "diffreader/git_form.h"
+#include "diffreader/diff_reading.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
-#include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "runtime/expect_failure.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "runtime/exception.h"
 

@@ -1,30 +1,21 @@
-#include "diffreader/diff_reading.h"
+// The hunk reader: a chunk header's two ranges, read with one small range helper, and a body
+// that ends when the counts of its header are met, whatever its lines look like.
+
+#include "diffreader/reading/hunk_reading.h"
 
 #include <algorithm>
-#include <array>
 
 #include "conversions/number_text.h"
-#include "diffreader/git_form.h"
-#include "diffreader/svn_parts.h"
-#include "runtime/ascii.h"
+#include "diffreader/reading/read_support.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
-
-TGlobalDiffReadFlags globalDiffReadFlags;
 
 namespace {
 
 // Room reserved up front for a chunk body at most; larger bodies grow as their lines arrive,
 // so a header that announces billions of lines costs nothing until they exist.
 constexpr int64_t maximumReservedLines = 4096;
-
-std::string concat(std::string_view a, std::string_view b) {
-  std::string text;
-  text.reserve(a.size() + b.size());
-  text.append(a).append(b);
-  return text;
-}
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
 
@@ -127,7 +118,7 @@ void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take ta
         break;
       default:
         if (line != missingNewLineMarker) {
-          throw EParseException(concat("Expected chunk line starting with - +, but got: ", line));
+          throw EParseException(joined("Expected chunk line starting with - +, but got: ", line));
         }
         take(ltMissingNewLine, line);
     }
@@ -178,19 +169,11 @@ void readChunkBody(TextInput& input, TChunk& result) {
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
 }
 
-}  // namespace
-
-bool beginsWith(std::string_view line, std::string_view prefix) {
-  return beginsWithIgnoringAsciiCase(line, prefix);
-}
-
-namespace {
-
 // Reads the header line's numbers into `result` and reports the chunk; returns what follows
 // the two ranges.
 std::string_view readChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
   if (!beginsWith(headerLine, "@@ -")) {
-    throw EParseException(concat("Expected @@ -, but got: ", headerLine));
+    throw EParseException(joined("Expected @@ -, but got: ", headerLine));
   }
   std::string_view rest = headerLine.substr(4);
   readRange(rest, result.oldStart, result.oldCount);
@@ -210,7 +193,7 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
                TextOutput& progress) {
   // `headerLine` may point into the input's buffer: it is used up before the body is read.
   std::string_view rest = readChunkHeader(headerLine, result, progress);
-  if (rest != "@@") throw EParseException(concat("Expected @@, but got: ", rest));
+  if (rest != "@@") throw EParseException(joined("Expected @@, but got: ", rest));
   readChunkBody<false>(input, result);
 }
 
@@ -219,7 +202,7 @@ namespace {
 // A git hunk header: its numbers into `result`; returns the heading after the closing "@@".
 std::string_view readGitChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
   std::string_view rest = readChunkHeader(headerLine, result, progress);
-  if (!rest.starts_with("@@")) throw EParseException(concat("Expected @@, but got: ", rest));
+  if (!rest.starts_with("@@")) throw EParseException(joined("Expected @@, but got: ", rest));
   return rest.substr(2);
 }
 
@@ -244,153 +227,6 @@ void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbat
 
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
   readChunk(input, input.readLine(), result, progress);
-}
-
-namespace {
-
-// Reads one file section. `lookAhead` is left on the line that ended it, or empty; like every
-// line read, it is valid until the input is read again. In the Index form a property block
-// may follow the hunks directly and ends the section too.
-void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                 std::string_view& lookAhead, TextOutput& progress, bool indexForm = false) {
-  if (!beginsWith(firstLine, "--- ")) {
-    throw EParseException(concat("Expected --- , but got : ", firstLine));
-  }
-  result.oldFile = keptText(input, firstLine.substr(4));
-  std::string_view newLine = input.readLine();
-  if (!beginsWith(newLine, "+++ ")) {
-    throw EParseException(concat("Expected +++ , but got : ", newLine));
-  }
-  result.newFile = keptText(input, newLine.substr(4));
-  lookAhead = {};
-  // The chunks are gathered in a buffer kept from section to section and then moved into an
-  // array of exactly their number, so that a file costs one allocation for them.
-  static thread_local std::vector<TChunk> gathered;
-  // Emptied on every way out: chunks left behind by a failure would hold lines of a run
-  // that is over.
-  struct EmptyOnExit {
-    std::vector<TChunk>& chunks;
-    ~EmptyOnExit() { chunks.clear(); }
-  } emptyOnExit{gathered};
-  while (!input.atEnd()) {
-    std::string_view line = input.readLine();
-    if (line.empty()) break;
-    // A marker right after the line that completed a chunk's body belongs to that chunk:
-    // producers put it there whenever a file's last line has no newline.
-    if (line == missingNewLineMarker && !gathered.empty() && !gathered.back().lines.empty() &&
-        gathered.back().lines.back().lineType != ltMissingNewLine) {
-      gathered.back().lines.push_back({TLineText(), ltMissingNewLine});
-      continue;
-    }
-    if (beginsWith(line, "@@")) {
-      gathered.emplace_back();
-      readChunk(input, line, gathered.back(), progress);
-    } else if (beginsWith(line, "In") || (indexForm && beginsPropertyBlock(line))) {
-      lookAhead = line;
-      break;
-    } else {
-      throw EParseException(
-          concat("Expected @@ for chunk or Index: for new file, but got: ", line));
-    }
-  }
-  result.chunks.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
-}
-
-}  // namespace
-
-void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                  std::string& lookAhead, TextOutput& progress) {
-  std::string_view ending;
-  readSection(input, firstLine, result, ending, progress);
-  lookAhead.assign(ending);
-}
-
-void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
-  std::string_view ending;
-  readSection(input, input.readLine(), result, ending, progress);
-}
-
-void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) {
-  // Each line is used up before the next one is read, so views of the input do.
-  std::string_view current = input.readLine();
-  if (current.empty()) throw EParseException("No input");
-  std::string_view lookAhead;
-  if (beginsGitForm(current)) {
-    readGitForm(input, current, sink, progress);
-    return;
-  }
-  if (beginsWith(current, "---")) {
-    readSection(input, current, sink.start().diff, lookAhead, progress);
-    sink.finish();
-    return;
-  }
-  while (beginsWith(current, "Index:")) {
-    TDiffFileEntry& entry = sink.start();
-    if (current.size() > 7) entry.indexName = keptText(input, current.substr(7));
-    if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
-      progress.write("Read diff for ");
-      writeVerboseLine(progress, entry.indexName);
-    }
-    std::string_view separator = input.readLine();
-    // Nearly every separator is the writer's own, which one comparison settles.
-    if (separator != indexSeparatorLine && separator.find_first_not_of('=') != std::string_view::npos) {
-      throw EParseException(concat(concat("Invalid input: Expected a line of =, but got \"", separator), "\""));
-    }
-    // At the end of the input the separator reads as an empty line: then there was none.
-    const bool separated = !separator.empty() || !input.atEnd();
-    std::string_view line = input.readLine();
-    if (separated && (beginsWith(line, "Index:") || (line.empty() && input.atEnd()))) {
-      // An added empty file: the section ends right after its separator.
-      entry.hasFileLines = false;
-      current = line;
-    } else if (beginsBinaryNotice(line)) {
-      entry.hasFileLines = false;
-      current = readBinaryNotice(input, line, entry.header);
-    } else if (separated && (beginsPropertyBlock(line) || line.empty())) {
-      // Properties of a file without file lines (an empty file, or a change of properties
-      // alone), after the empty line that svn writes before every block.
-      if (line.empty()) {
-        line = input.readLine();
-        if (!beginsPropertyBlock(line)) throw EParseException("Expected --- , but got : ");
-      }
-      entry.hasFileLines = false;
-      current = line;
-    } else {
-      readSection(input, line, entry.diff, lookAhead, progress, true);
-      if (!lookAhead.empty()) {
-        current = lookAhead;
-      } else if (input.atEnd()) {
-        sink.finish();
-        return;
-      } else {
-        current = input.readLine();
-      }
-    }
-    if (beginsPropertyBlock(current)) current = readPropertyBlock(input, current, entry.propertyBlock);
-    entry.changeInItself = !entry.hasFileLines || !entry.propertyBlock.empty();
-    sink.finish();
-  }
-}
-
-namespace {
-
-// Collects the sections into a whole diff.
-class CollectingSink : public TDiffFileSink {
- public:
-  explicit CollectingSink(TMultipleDiffFiles& files) : files_(files) {}
-  TDiffFileEntry& start() override { return files_.emplace_back(); }
-  void finish() override {}
-
- private:
-  TMultipleDiffFiles& files_;
-};
-
-}  // namespace
-
-void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
-  result.clear();
-  CollectingSink sink(result);
-  readDiffFiles(input, sink, progress);
 }
 
 }  // namespace diffscrub

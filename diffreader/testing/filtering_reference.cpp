@@ -1,4 +1,4 @@
-#include "diffreader/filtering_reference.h"
+#include "diffreader/testing/filtering_reference.h"
 
 #include <utility>
 #include <vector>

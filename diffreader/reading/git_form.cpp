@@ -3,13 +3,12 @@
 // or nothing more. Everything that is not a hunk is kept as it stands: in the section when it
 // belongs to it, and otherwise as text between sections, which is never dropped.
 
-#include "diffreader/git_form.h"
+#include "diffreader/reading/git_form.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "diffreader/diff_reading.h"
-#include "diffreader/svn_parts.h"
+#include "diffreader/reading/hunk_reading.h"
 
 namespace diffscrub {
 
@@ -122,10 +121,7 @@ class GitFormReader {
     entry.hasFileLines = false;
     entry.header.push_back(kept(diffLine));
     entry.indexName = kept(sectionPath(diffLine));
-    if (globalDiffReadFlags.contains(gfVerboseOutputFileNames)) {
-      progress_.write("Read diff for ");
-      progress_.writeLine(entry.indexName);
-    }
+    reportSection(progress_, entry.indexName);
     bool verbatim = false;
     for (;;) {
       std::optional<std::string_view> line = nextLine();

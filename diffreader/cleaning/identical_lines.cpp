@@ -20,7 +20,9 @@
 
 #include <algorithm>
 
-#include "diffreader/diff_filtering.h"
+#include "diffreader/cleaning/identical_lines.h"
+
+#include "diffreader/cleaning/line_comparison.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conversions/number_text.h"
-#include "diffreader/diff_dump.h"
+#include "diffreader/testing/diff_dump.h"
 #include "runtime/expect_failure.h"
 #include "runtime/run_arena.h"
 

@@ -1,4 +1,5 @@
-#include "diffreader/diff_filtering.h"
+#include "diffreader/cleaning/line_edits.h"
+
 #include "runtime/wrapping.h"
 
 namespace diffscrub {

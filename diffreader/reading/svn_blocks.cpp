@@ -1,6 +1,4 @@
-#include "diffreader/svn_parts.h"
-
-#include "diffreader/diff_reading.h"
+#include "diffreader/reading/svn_blocks.h"
 
 namespace diffscrub {
 

@@ -1,4 +1,4 @@
-#include "diffreader/line_text.h"
+#include "diffreader/model/line_text.h"
 
 #include <gtest/gtest.h>
 

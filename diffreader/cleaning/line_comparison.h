@@ -1,0 +1,57 @@
+#pragma once
+
+// The comparison of two lines that identical-line stripping makes.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/enum_set.h"
+
+namespace diffscrub {
+
+// Which line-edge whitespace (bytes 0 to 32) the comparison of two lines ignores.
+enum TWhiteSpaceIgnoreMember { wsStart, wsEnd };
+using TWhiteSpaceIgnore = EnumSet<TWhiteSpaceIgnoreMember>;
+
+// The first byte of `text` at or after `begin` that is not whitespace, or `end`. Indented
+// code starts with many blanks, so eight bytes are looked at in one step while that many
+// are left.
+inline const char* skipLeadingWhiteSpace(const char* begin, const char* end) {
+  constexpr uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t highBits = 0x8080808080808080ULL;
+  constexpr uint64_t toAbove32 = 0x5F5F5F5F5F5F5F5FULL;  // 33 + 0x5F sets a byte's high bit
+  while (end - begin >= 8) {
+    uint64_t word;
+    std::memcpy(&word, begin, 8);
+    // High bit set in each byte above 32: bytes from 128 have it already.
+    uint64_t visible = (((word & lowBits) + toAbove32) | word) & highBits;
+    if (visible != 0) {
+      int bit = std::endian::native == std::endian::little ? std::countr_zero(visible)
+                                                           : std::countl_zero(visible);
+      return begin + bit / 8;
+    }
+    begin += 8;
+  }
+  while (begin != end && static_cast<unsigned char>(*begin) <= 32) ++begin;
+  return begin;
+}
+
+// Whether two texts are equal once the whitespace that `ignore` names is taken off both.
+// Inline, because identical-line stripping asks this for most changed lines of a diff.
+inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
+  auto trimmed = [&](std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (ignore.contains(wsStart)) begin = skipLeadingWhiteSpace(begin, end);
+    if (ignore.contains(wsEnd)) {
+      while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
+    }
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+  };
+  return trimmed(a) == trimmed(b);
+}
+
+}  // namespace diffscrub

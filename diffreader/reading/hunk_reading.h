@@ -1,0 +1,31 @@
+#pragma once
+
+// The hunk reader that every form uses: a chunk header's numbers, and a body that ends when
+// the counts of its header are met.
+
+#include <string_view>
+
+#include "diffreader/diff_model.h"
+#include "runtime/input_stream.h"
+#include "runtime/output_stream.h"
+#include "runtime/standard_streams.h"
+
+namespace diffscrub {
+
+// Reads one chunk whose header line has been read already; the body ends when the counts
+// of the header are met.
+void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
+               TextOutput& progress = standardError());
+// The same, reading the header line itself.
+void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standardError());
+
+// Reads one chunk by the git form's rules: a heading may follow the closing "@@", and an
+// empty body line is an empty context line.
+void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result,
+                  TextOutput& progress);
+
+// Reads one chunk by the same rules into lines kept as they stand, its header line first.
+void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                          TextOutput& progress);
+
+}  // namespace diffscrub

@@ -1,0 +1,69 @@
+#pragma once
+
+// What every form reader shares: the parse error, the progress flags and lines, where the
+// sections go, and how a piece of an input line is kept in the model.
+
+#include <string>
+#include <string_view>
+
+#include "diffreader/diff_model.h"
+#include "runtime/ascii.h"
+#include "runtime/enum_set.h"
+#include "runtime/exception.h"
+#include "runtime/input_stream.h"
+#include "runtime/output_stream.h"
+
+namespace diffscrub {
+
+// Malformed diff input; the message names what was expected and quotes what was found.
+class EParseException : public Exception {
+ public:
+  explicit EParseException(std::string message)
+      : Exception("EParseException", std::move(message)) {}
+};
+
+// Which progress lines the reader writes while it reads.
+enum TGlobalDiffReadFlag {
+  gfVerboseOutputFileNames,  // one line per file section of a multi-file diff
+  gfVerboseOutputChunks,     // one line per chunk header
+};
+using TGlobalDiffReadFlags = EnumSet<TGlobalDiffReadFlag>;
+
+// Set by the driver before it reads; empty at start.
+extern TGlobalDiffReadFlags globalDiffReadFlags;
+
+// Where the reader puts the sections it reads, one after the other: it asks for an empty
+// entry, fills it, and says when it is complete. An entry left unfinished when reading fails
+// is never used.
+class TDiffFileSink {
+ public:
+  virtual ~TDiffFileSink() = default;
+  // An empty entry for the next section, valid until finish().
+  virtual TDiffFileEntry& start() = 0;
+  // The entry that start() gave is complete.
+  virtual void finish() = 0;
+};
+
+// Whether `line` begins with `prefix`, ASCII letters compared without regard to case.
+inline bool beginsWith(std::string_view line, std::string_view prefix) {
+  return beginsWithIgnoringAsciiCase(line, prefix);
+}
+
+// A parse error's message: what was expected, then what was found.
+inline std::string joined(std::string_view expected, std::string_view found) {
+  std::string text;
+  text.reserve(expected.size() + found.size());
+  text.append(expected).append(found);
+  return text;
+}
+
+// The progress line of a file section, "Read diff for NAME", when the flags ask for it.
+void reportSection(TextOutput& progress, std::string_view name);
+
+// The model's text for a piece of a line: an input whose lines stay for the run lends the
+// model its bytes, any other input's are copied.
+inline TLineText keptText(const TextInput& input, std::string_view text) {
+  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
+}
+
+}  // namespace diffscrub
