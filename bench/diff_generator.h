@@ -148,6 +148,26 @@ class DiffGenerator {
     line("+" + text);
   }
 
+  // One hunk of one added line of about `bytes` bytes.
+  void oneLongLineHunk(size_t bytes) {
+    line("--- long.txt");
+    line("+++ long.txt");
+    line("@@ -0,0 +1,1 @@");
+    std::string text(1, '+');
+    text.append(bytes, 'x');
+    line(text);
+  }
+
+  // One hunk of `lines` added lines of two bytes each ("+" and LF).
+  void shortLinesHunk(size_t lines) {
+    line("--- short.txt");
+    line("+++ short.txt");
+    line("@@ -0,0 +1," + std::to_string(lines) + " @@");
+    std::string body;
+    for (size_t k = 0; k < lines; ++k) body += lineEnd_[0] == '\r' ? "+\r\n" : "+\n";
+    out(body);
+  }
+
  private:
   void out(const std::string& text) {
     text_ += text;
@@ -161,7 +181,7 @@ class DiffGenerator {
 };
 
 // Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
-// "long-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
+// "long-lines", "one-long-line", "short-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
 // unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
@@ -180,6 +200,10 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
     for (size_t n = 0; generator.written() < bytes; ++n) generator.tinyFile(n), pass();
   } else if (kind == "long-lines") {
     while (generator.written() < bytes) generator.longLineHunk(50u << 20), pass();
+  } else if (kind == "one-long-line") {
+    generator.oneLongLineHunk(bytes);
+  } else if (kind == "short-lines") {
+    generator.shortLinesHunk(bytes / 2);
   } else {
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include "runtime/exception.h"
 #include "runtime/mapped_file.h"
+#include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
@@ -66,6 +67,7 @@ void endOnTermination() {
   }
   if (!exhausted) previousTerminate();
   writeOutOfMemoryReport();
+  endInputFileWhereOutputEnds();
   _exit(fatalExitStatus);
 }
 

@@ -51,10 +51,15 @@ int runProgram(int argc, char** argv) {
     TRenderedDiff rendered(arena, input.text());
     readAndCleanSections(input.text(), settings, rendered, progress);
     input.leaveOffsetAfterReading();
+    // A mapped file cut short inside its last page reads as zeros there instead of failing,
+    // so its size is looked at before the output goes out and once it is all written.
+    input.checkStillWhole();
     rendered.write(output);
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
+    input.checkStillWhole();
     progress.flush();
+    endInputFileWhereOutputEnds();
     return 0;
   } catch (...) {
     writeFatalReport(output, std::current_exception());
@@ -63,6 +68,7 @@ int runProgram(int argc, char** argv) {
     } catch (...) {
       // Standard error is gone as well; the report has been tried on standard output.
     }
+    endInputFileWhereOutputEnds();
     return fatalExitStatus;
   }
 }

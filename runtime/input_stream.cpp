@@ -63,7 +63,7 @@ TextInput::TextInput(ByteSource& source, size_t blockSize)
       buffer_(ownBuffer_.get()), blockSize_(blockSize), capacity_(blockSize) {}
 
 TextInput::TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
-    : source_(&source), keepIn_(&keepIn),
+    : source_(&source), keepIn_(&keepIn), growableIn_(dynamic_cast<GrowableBlockKeeper*>(&keepIn)),
       buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))), blockSize_(blockSize),
       capacity_(blockSize) {}
 
@@ -86,14 +86,34 @@ bool TextInput::fill(size_t& scan) {
   if (keepIn_ != nullptr) {
     // Lines already taken may still be looked at, so the bytes stay where they are and the
     // unread rest moves to a fresh block once this one is nearly full. A line longer than
-    // half a block doubles the next one, which keeps the copying linear.
+    // half a block doubles the next one, which keeps the copying linear; such a block then grows
+    // in place while the line goes on.
     // One byte of every block stays free, so that the byte after the last line read into it
     // can always be looked at.
     if (capacity_ - end_ < std::max<size_t>(2, blockSize_ / 16)) {
       size_t size = std::max(blockSize_, 2 * (end_ - begin_));
-      char* block = static_cast<char*>(keepIn_->allocate(size, 1));
-      moveUnreadTo(block, scan);
-      capacity_ = size;
+      if (begin_ == 0 && growing_ != nullptr && buffer_ == growing_->data()) {
+        // The block holds nothing but the line being read, which outgrows it: no line lives
+        // in it yet, so it grows where it is (or moves whole) instead of being copied into a
+        // larger one while it stays. A long line so costs about its own size, not three.
+        dropWindow();
+        growing_->grow(size);
+        buffer_ = growing_->data();
+        capacity_ = growing_->capacity();
+      } else if (size > blockSize_ && growableIn_ != nullptr) {
+        // A grown block left behind keeps only the lines taken from it; the start of the line
+        // being read moves on with it, and the pages that held nothing else go back.
+        GrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
+        size_t taken = begin_;
+        growing_ = &growableIn_->keepGrowableBlock(size);
+        moveUnreadTo(growing_->data(), scan);
+        capacity_ = growing_->capacity();
+        if (left != nullptr) left->release(taken + 1);
+      } else {
+        char* block = static_cast<char*>(keepIn_->allocate(size, 1));
+        moveUnreadTo(block, scan);
+        capacity_ = size;
+      }
     }
   } else {
     if (begin_ > 0) moveUnreadTo(buffer_, scan);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/growable_block.h"
 #include "runtime/system_calls.h"
 
 #if defined(__SSE2__)
@@ -220,6 +221,8 @@ class TextInput {
   ByteSource* source_ = nullptr;              // none for bytes already in memory
   std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
   std::unique_ptr<char[]> ownBuffer_;         // the one buffer that is used again
+  GrowableBlockKeeper* growableIn_ = nullptr;  // where kept blocks may also grow, if anywhere
+  GrowableBlock* growing_ = nullptr;          // the last block that growableIn_ gave
   char* buffer_;                              // only written by fill(), never for bytes in memory
   size_t blockSize_;
   size_t capacity_;

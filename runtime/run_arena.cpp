@@ -56,6 +56,11 @@ void RunArena::nextBlock(size_t bytes) {
   addBlock(bytes);
 }
 
+GrowableBlock& RunArena::keepGrowableBlock(size_t size) {
+  growable_.reserve(growable_.size() + 1);
+  return *growable_.emplace_back(std::make_unique<GrowableBlock>(size));
+}
+
 void RunArena::rewind() noexcept {
   if (blocks_.empty()) return;
   current_ = 0;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <memory_resource>
 #include <vector>
+
+#include "runtime/growable_block.h"
 
 namespace diffscrub {
 
@@ -10,7 +13,7 @@ namespace diffscrub {
 // arena goes, and the memory comes in large blocks backed by huge pages where the system
 // has them, so that filling hundreds of megabytes costs few page faults. While it lives it
 // is the default memory resource, so every pmr container made meanwhile takes from it.
-class RunArena : public std::pmr::memory_resource {
+class RunArena : public std::pmr::memory_resource, public GrowableBlockKeeper {
  public:
   RunArena();
   ~RunArena() override;
@@ -20,7 +23,10 @@ class RunArena : public std::pmr::memory_resource {
   // Makes all of the arena's memory free again, for memory that is used over and over, such
   // as that of one file section after another. What was allocated before must no longer be
   // used; its blocks are kept, so no page needs to be cleared again.
+  // Growable blocks are not made free again: they stay until the arena goes.
   void rewind() noexcept;
+
+  GrowableBlock& keepGrowableBlock(size_t size) override;
 
  private:
   struct Block {
@@ -39,6 +45,7 @@ class RunArena : public std::pmr::memory_resource {
   void nextBlock(size_t bytes);
 
   std::vector<Block> blocks_;
+  std::vector<std::unique_ptr<GrowableBlock>> growable_;
   size_t current_ = 0;  // the block that next_ points into
   char* next_ = nullptr;
   char* limit_ = nullptr;

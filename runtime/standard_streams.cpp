@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "runtime/exception.h"
 
 namespace diffscrub {
 
@@ -30,9 +34,30 @@ bool outputReachesInput() {
   return false;
 }
 
-MappedFile mapStandardInput() {
-  if (outputReachesInput()) return MappedFile();
-  return MappedFile(0);
+// True when standard output is the same file as standard input.
+bool outputIsInput() {
+  struct stat input;
+  struct stat output;
+  return fstat(0, &input) == 0 && S_ISREG(input.st_mode) && fstat(1, &output) == 0 &&
+         output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+}
+
+// Reads what is left of standard input into one block; the offset where it began goes to
+// `offset`.
+GrowableBlock holdWholeInput(std::string_view& bytes, off_t& offset) {
+  offset = lseek(0, 0, SEEK_CUR);
+  if (offset < 0) offset = 0;
+  GrowableBlock block(TextInput::keptBlockSize);
+  DescriptorSource source(0, realSystemCalls());
+  size_t size = 0;
+  for (;;) {
+    if (block.capacity() - size < TextInput::keptBlockSize / 2) block.grow(2 * block.capacity());
+    size_t n = source.read(block.data() + size, block.capacity() - size);
+    if (n == 0) break;
+    size += n;
+  }
+  bytes = std::string_view(block.data(), size);
+  return block;
 }
 
 // A pipe holds 64 KiB by default, so reading a large diff from one takes a read, and a wake-up
@@ -50,21 +75,41 @@ void widenPipe(int fd) {
 }  // namespace
 
 StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
-    : file_(mapStandardInput()), source_(0, realSystemCalls()),
-      text_(file_.mapped() ? TextInput(file_.bytes()) : TextInput(source_, keepIn)) {
-  if (!file_.mapped()) widenPipe(0);
+    : file_(outputReachesInput() ? MappedFile() : MappedFile(0)),
+      held_(!file_.mapped() && outputReachesInput() ? holdWholeInput(heldBytes_, heldOffset_) : GrowableBlock()),
+      source_(0, realSystemCalls()),
+      text_(file_.mapped()    ? TextInput(file_.bytes())
+            : held_.data() ? TextInput(heldBytes_)
+                           : TextInput(source_, keepIn)) {
+  if (!file_.mapped() && held_.data() == nullptr) widenPipe(0);
 }
 
 void StandardInput::leaveOffsetAfterReading() noexcept {
-  if (!file_.mapped() || offsetLeft_) return;
+  bool held = held_.data() != nullptr;
+  if ((!file_.mapped() && !held) || offsetLeft_) return;
   offsetLeft_ = true;
   // Reading fetches whole blocks (each keeps a byte to spare), so the offset would stand at
   // the end of the block that held the last line taken, or at the end of the file.
   constexpr size_t block = TextInput::keptBlockSize - 1;
-  size_t size = file_.bytes().size();
+  size_t size = held ? heldBytes_.size() : file_.bytes().size();
   size_t taken = std::max<size_t>(text_.bytesTaken(), 1);
   size_t fetched = taken >= size ? size : std::min(size, (taken + block - 1) / block * block);
-  lseek(0, file_.offset() + static_cast<off_t>(fetched), SEEK_SET);
+  lseek(0, (held ? heldOffset_ : file_.offset()) + static_cast<off_t>(fetched), SEEK_SET);
+}
+
+void StandardInput::checkStillWhole() const {
+  if (!file_.mapped()) return;
+  struct stat status;
+  if (fstat(0, &status) != 0 ||
+      static_cast<uintmax_t>(status.st_size) < static_cast<uintmax_t>(file_.offset()) + file_.bytes().size()) {
+    throw EInOutError(std::string(lostInputMessage));
+  }
+}
+
+void endInputFileWhereOutputEnds() noexcept {
+  if (!outputIsInput()) return;
+  off_t end = lseek(1, 0, SEEK_CUR);
+  if (end >= 0) (void)ftruncate(1, end);
 }
 
 TextOutput& standardOutput() {

@@ -2,6 +2,11 @@
 
 #include <memory_resource>
 
+#include <sys/types.h>
+
+#include <string_view>
+
+#include "runtime/growable_block.h"
 #include "runtime/input_stream.h"
 #include "runtime/mapped_file.h"
 #include "runtime/output_stream.h"
@@ -12,9 +17,10 @@ namespace diffscrub {
 // model can point at its texts instead of copying them: a regular file is mapped, anything
 // else is read into blocks of `keepIn`, which must outlive it.
 //
-// A file that standard output or standard error also writes to is read, not mapped: the
-// program's own writes would change the texts that the model points at before they are
-// written out.
+// A file that standard output or standard error also writes to is read whole into memory of
+// the program's own before anything is written: the program's own writes would otherwise
+// change the texts that the model points at, or (appended progress lines) come back in as
+// input.
 class StandardInput {
  public:
   explicit StandardInput(std::pmr::memory_resource& keepIn);
@@ -26,17 +32,32 @@ class StandardInput {
   TextInput& text() noexcept { return text_; }
   bool mapped() const noexcept { return file_.mapped(); }
 
-  // A mapped file is not read, so its offset, which it shares with whoever opened it (the
-  // next command of a shell group, say), has not moved. This moves it to where reading it
-  // block by block would have left it: at the end once the input was read to its end.
+  // A file in memory is not read as it is used, so its offset, which it shares with whoever
+  // opened it (the next command of a shell group, say), stands elsewhere. This moves it to
+  // where reading it block by block would have left it: at the end once the input was read to
+  // its end.
   void leaveOffsetAfterReading() noexcept;
 
+  // For a mapped file: raises EInOutError when the file is now shorter than it was mapped,
+  // as when another program cut it short inside its last page, whose lost bytes then read as
+  // zeros rather than failing.
+  void checkStillWhole() const;
+
  private:
+  // Filled while held_ is made, so declared before it.
+  std::string_view heldBytes_;
+  off_t heldOffset_ = 0;
   MappedFile file_;
+  GrowableBlock held_;  // the whole file, when an output writes to it
   DescriptorSource source_;
   TextInput text_;
   bool offsetLeft_ = false;
 };
+
+// When standard output writes to the file that standard input reads (`diffscrub <f 1<>f`),
+// cuts the file where the output ends, so that it holds exactly what the run wrote; nothing
+// otherwise. Safe in a signal handler.
+void endInputFileWhereOutputEnds() noexcept;
 
 // The process's output streams over descriptors 1 and 2, opened at the first call.
 // Standard output keeps a 64 KiB buffer, standard error one of 256 bytes; each flushes at

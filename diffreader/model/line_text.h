@@ -36,11 +36,13 @@ class TLineText {
     return result;
   }
 
-  // Makes an empty text borrow `text` as borrowing() does, without a temporary to move.
+  // Makes an empty text borrow `text` as borrowing() does, without a temporary to move. An
+  // empty text borrowed from a line keeps where it stands too, so that the written form can
+  // join the line to its neighbours instead of making two pieces of its prefix and its end.
   void borrow(std::string_view text) {
     if (text.size() >= longSize) {
       assign(text);
-    } else if (!text.empty()) {
+    } else {
       data_ = text.data();
       size_ = static_cast<uint32_t>(text.size());
     }

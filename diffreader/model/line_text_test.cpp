@@ -88,7 +88,13 @@ TEST(TLineTextTest, BorrowedTextsUseTheirSourceAndCopyIntoOwnedOnes) {
 
     copy = TLineText::borrowing(source);  // the owned bytes go back
     EXPECT_EQ(counting.live, 0);
-    EXPECT_FALSE(TLineText::borrowing("").borrowed());
+    // An empty text borrowed from a line still knows where it stands; one from nowhere is
+    // simply empty.
+    const std::string_view emptyAtEnd = std::string_view(source).substr(source.size());
+    EXPECT_TRUE(TLineText::borrowing(emptyAtEnd).borrowed());
+    EXPECT_EQ(TLineText::borrowing(emptyAtEnd).data(), source.data() + source.size());
+    EXPECT_FALSE(TLineText::borrowing(std::string_view()).borrowed());
+    EXPECT_EQ(counting.live, 0);
   }
   EXPECT_EQ(counting.live, 0);
   std::pmr::set_default_resource(previous);

@@ -13,9 +13,19 @@ namespace diffscrub {
 
 namespace {
 
-// Room reserved up front for a chunk body at most; larger bodies grow as their lines arrive,
-// so a header that announces billions of lines costs nothing until they exist.
+// Room reserved up front for a chunk body from a stream at most; larger bodies grow as their
+// lines arrive, so a header that announces billions of lines costs nothing until they exist.
 constexpr int64_t maximumReservedLines = 4096;
+
+// How much room a body whose room is full grows to: at once to what its header announces
+// where that is at most sixteen times the room, otherwise sixteen times. The room of a body
+// stays in the section's memory until the section is done, so growth by a large factor keeps
+// what is left behind small (a fifteenth of the final room, where doubling leaves as much
+// again), and the room never exceeds sixteen times the lines that exist.
+size_t grownRoom(size_t room, int64_t announced) {
+  size_t most = room * 16;
+  return announced > 0 && static_cast<uint64_t>(announced) <= most ? static_cast<size_t>(announced) : most;
+}
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
 
@@ -147,9 +157,15 @@ void readChunkBody(TextInput& input, TChunk& result) {
     lines.reserve(reserved);
     readBodyLines<gitRules>(input, result.oldCount, result.newCount,
                             [&](TLineType type, std::string_view line) DIFFSCRUB_ALWAYS_INLINE {
+                              if (lines.size() == lines.capacity()) [[unlikely]] {
+                                lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+                              }
                               TDiffLine& taken = lines.emplace_back();
-                              taken.text.borrow(textOfBodyLine(type, line));
                               taken.lineType = type;
+                              // The empty context line that stands for an empty git line is
+                              // the program's own, not the input's: nothing to borrow.
+                              if (gitRules && line.data() == emptyContextLine.data()) return;
+                              taken.text.borrow(textOfBodyLine(type, line));
                             });
     return;
   }

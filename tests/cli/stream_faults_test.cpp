@@ -184,19 +184,53 @@ TEST_F(StreamFaultsTest, OutputWrittenOverItsOwnInputFileIsRight) {
     ASSERT_EQ(runFiles("input", "expected").status, 0);
     const std::string expected = slurp("expected");
     ASSERT_NE(expected.size(), input.size());
-    // As `diffscrub <f 1<>f`: the output goes over the file from its start, which is not cut.
+    // As `diffscrub <f 1<>f`: the output goes over the file from its start, and the file
+    // ends where the output ends.
     int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
     int out = open(path("input").c_str(), O_RDWR | O_CLOEXEC);
     ProgramRun run(in, out, path("stderr"));
     close(in);
     close(out);
     EXPECT_EQ(run.wait().status, 0);
-    std::string written = slurp("input");
-    EXPECT_TRUE(written.substr(0, expected.size()) == expected);
-    if (expected.size() < input.size()) {
-      EXPECT_TRUE(written.substr(expected.size()) == input.substr(expected.size()));
-    }
+    EXPECT_TRUE(slurp("input") == expected) << input.size() << " bytes in, " << expected.size() << " out";
   }
+  // A failed run leaves exactly its report, whatever it read.
+  spill("input", shrinking + "@@ bad\n");
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open(path("input").c_str(), O_RDWR | O_CLOEXEC);
+  ProgramRun run(in, out, path("stderr"));
+  close(in);
+  close(out);
+  EXPECT_EQ(run.wait().status, 217);
+  EXPECT_EQ(slurp("input"),
+            "An unhandled exception occurred at $00000000 :\n"
+            "EParseException : Expected @@ -, but got: @@ bad\n  $00000000\n\n");
+}
+
+TEST_F(StreamFaultsTest, ProgressAppendedToTheInputFileIsNotReadBack) {
+  // As `diffscrub <f 2>>f`: every progress line goes to the end of the file being read.
+  std::string input;
+  for (int k = 0; k < 3000; ++k) input += section;
+  spill("input", input);
+  ASSERT_EQ(runFiles("input", "expected").status, 0);
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  int out = open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    int err = open(path("input").c_str(), O_WRONLY | O_APPEND);
+    dup2(err, 2);
+    execl(DIFFSCRUB_BINARY, DIFFSCRUB_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in);
+  close(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(slurp("output") == slurp("expected"));
+  EXPECT_TRUE(slurp("input").starts_with(input));
 }
 
 // The offset that a run leaves on its input file, which it shares with whoever opened it.
@@ -274,6 +308,39 @@ TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
   ASSERT_GE(output.size(), report.size());
   EXPECT_EQ(output.substr(output.size() - report.size()), report);
   EXPECT_TRUE(input.starts_with(output.substr(0, 65536)));
+}
+
+TEST_F(StreamFaultsTest, AnInputFileCutShortInsideItsLastPageEndsInTheReport) {
+  // The pages left read as zeros where the lost bytes were, so nothing faults: the file's
+  // size is what tells. The output waits on a pipe that is read late, while the file is cut.
+  std::string input;
+  for (int k = 0; k < 3000; ++k) input += section;  // about 370 KB, more than the pipe holds
+  spill("input", input);
+  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ProgramRun run(in, pipeEnds[1], path("stderr"));
+  close(in);
+  close(pipeEnds[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int buffered = 0;
+  while (ioctl(pipeEnds[0], FIONREAD, &buffered) == 0 && buffered < 65536 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(truncate(path("input").c_str(), static_cast<off_t>(input.size() - 20)), 0);
+  std::string output;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  Outcome outcome = run.wait();
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 217);
+  const std::string report =
+      "An unhandled exception occurred at $00000000 :\n"
+      "EInOutError : Read failed: the input file was cut short or could not be read\n  $00000000\n\n";
+  ASSERT_GE(output.size(), report.size());
+  EXPECT_EQ(output.substr(output.size() - report.size()), report);
 }
 
 TEST_F(StreamFaultsTest, AReaderThatGoesAwayEndsTheRunThroughTheBrokenPipe) {

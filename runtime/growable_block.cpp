@@ -1,0 +1,65 @@
+#include "runtime/growable_block.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace diffscrub {
+
+namespace {
+
+size_t roundedToPages(size_t size) {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (size > SIZE_MAX - page) throw std::bad_alloc();
+  return (size + page - 1) / page * page;
+}
+
+}  // namespace
+
+GrowableBlock::GrowableBlock(size_t size) {
+  size_t rounded = roundedToPages(size == 0 ? 1 : size);
+  void* start = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(start);
+  capacity_ = rounded;
+}
+
+GrowableBlock::~GrowableBlock() {
+  if (data_ != nullptr) munmap(data_, capacity_);
+}
+
+GrowableBlock::GrowableBlock(GrowableBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
+
+GrowableBlock& GrowableBlock::operator=(GrowableBlock&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) munmap(data_, capacity_);
+    data_ = std::exchange(other.data_, nullptr);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void GrowableBlock::grow(size_t size) {
+  if (size <= capacity_) return;
+  if (data_ == nullptr) {
+    *this = GrowableBlock(size);
+    return;
+  }
+  size_t rounded = roundedToPages(size);
+  void* moved = mremap(data_, capacity_, rounded, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(moved);
+  capacity_ = rounded;
+}
+
+void GrowableBlock::release(size_t offset) noexcept {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t from = (offset + page - 1) / page * page;
+  if (data_ != nullptr && from < capacity_) madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
+}
+
+}  // namespace diffscrub
