@@ -15,6 +15,7 @@ constexpr const char* ignoreEndingWhitespaceOption = "ignore-ending-whitespace";
 constexpr const char* maxUnchangedLinesOption = "max-unchanged-lines";
 constexpr const char* verboseReadFilesOption = "verbose-read-files";
 constexpr const char* verboseReadChunksOption = "verbose-read-chunks";
+constexpr const char* realignLinesOption = "realign-lines";
 
 // The value of max-unchanged-lines that switches trimming off.
 constexpr int32_t noLimit = -1;
@@ -34,6 +35,9 @@ void declareProgramOptions(TCommandLineReader& reader) {
                     "Removes unmodified lines at the start/end of a chunk if there are more (use -1 for infinity)", 3);
   reader.declareFlag(verboseReadFilesOption, "Prints a list of all files contained in the diff while reading", true);
   reader.declareFlag(verboseReadChunksOption, "Prints a list of all chunks contained in the diff", false);
+  reader.declareFlag(realignLinesOption,
+                     "Finds unmodified lines stored as modified anywhere in a chunk, by aligning its old and new lines afresh",
+                     false);
 }
 
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
@@ -51,6 +55,7 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
     // Read only here: without identical-line stripping the two have no effect.
     if (reader.readFlag(ignoreStartingWhitespaceOption)) settings.ignore.insert(wsStart);
     if (reader.readFlag(ignoreEndingWhitespaceOption)) settings.ignore.insert(wsEnd);
+    settings.realign = reader.readFlag(realignLinesOption);
   }
   settings.stripFiles = reader.readFlag(stripUnmodifiedFilesOption);
   settings.stripChunks = reader.readFlag(stripUnmodifiedChunksOption) || settings.stripFiles;
@@ -67,7 +72,9 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
-    if (settings.stripIdentical) stripIdenticalLines(chunk, settings.ignore);
+    if (settings.stripIdentical) {
+      settings.realign ? realignLines(chunk, settings.ignore) : stripIdenticalLines(chunk, settings.ignore);
+    }
   }
   if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);
   if (settings.maximum != noLimit) limitUnchangedLines(entry.diff, settings.maximum);

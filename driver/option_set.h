@@ -7,7 +7,8 @@
 
 namespace diffscrub {
 
-// Declares the program's nine options on `reader`, in the order the help list shows them.
+// Declares the program's options on `reader`, in the order the help list shows them: the
+// nine it has always had, then the ones added since, so that lists of them only grow at the end.
 void declareProgramOptions(TCommandLineReader& reader);
 
 // The reader's progress lines that the two verbosity options select. The first read parses
@@ -19,6 +20,7 @@ TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader);
 struct TFilterSettings {
   bool stripMarkers = false;
   bool stripIdentical = false;
+  bool realign = false;  // identical lines are found by re-aligning each chunk
   TWhiteSpaceIgnore ignore;
   bool stripChunks = false;
   bool stripFiles = false;

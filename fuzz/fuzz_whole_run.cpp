@@ -1,5 +1,5 @@
-// A whole run in memory: read, clean with an option set taken from the first two bytes,
-// write, read back. The filter stage must give what the passes give one after the other over
+// A whole run in memory: read, clean with an option set taken from the first two bytes
+// (re-alignment included), write, read back. The filter stage must give what the passes give one after the other over
 // the whole diff; counts that agreed on input agree after every pass; the output reads back
 // as the cleaned model.
 
@@ -21,13 +21,14 @@ using namespace diffscrub;
 struct Options {
   bool stripMarkers, stripIdentical, ignoreStart, ignoreEnd, stripChunks, stripFiles;
   int32_t maximum;
+  bool realign;
 
   std::string commandLine() const {
     auto flag = [](bool on, const char* name) { return std::string(on ? "--enable-" : "--disable-") + name + " "; };
     return flag(stripMarkers, "strip-file-ending") + flag(stripIdentical, "strip-identical-lines") +
            flag(ignoreStart, "ignore-starting-whitespace") + flag(ignoreEnd, "ignore-ending-whitespace") +
            flag(stripChunks, "strip-unmodified-chunks") + flag(stripFiles, "strip-unmodified-files") +
-           "--max-unchanged-lines='" + std::to_string(maximum) + "' ";
+           "--max-unchanged-lines='" + std::to_string(maximum) + "' " + flag(realign, "realign-lines");
   }
 };
 
@@ -40,7 +41,8 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
     TWhiteSpaceIgnore ignore;
     if (o.ignoreStart) ignore.insert(wsStart);
     if (o.ignoreEnd) ignore.insert(wsEnd);
-    stripIdenticalLines(files, ignore), check();
+    o.realign ? realignLines(files, ignore) : stripIdenticalLines(files, ignore);
+    check();
   }
   if (o.stripChunks || o.stripFiles) stripUnmodifiedChunks(files), check();
   if (o.maximum != -1) limitUnchangedLines(files, o.maximum), check();
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RunArena arena;
   const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
-                        (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3};
+                        (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
+                        (data[0] & 64) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
   auto files = fuzz::readBytes(input);
   if (!files) {

@@ -39,19 +39,22 @@ inline const char* skipLeadingWhiteSpace(const char* begin, const char* end) {
   return begin;
 }
 
+// `text` without the whitespace that `ignore` names at its ends: what the comparison of two
+// lines compares.
+inline std::string_view comparedPart(std::string_view text, TWhiteSpaceIgnore ignore) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (ignore.contains(wsStart)) begin = skipLeadingWhiteSpace(begin, end);
+  if (ignore.contains(wsEnd)) {
+    while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
+  }
+  return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
 // Whether two texts are equal once the whitespace that `ignore` names is taken off both.
 // Inline, because identical-line stripping asks this for most changed lines of a diff.
 inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
-  auto trimmed = [&](std::string_view text) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (ignore.contains(wsStart)) begin = skipLeadingWhiteSpace(begin, end);
-    if (ignore.contains(wsEnd)) {
-      while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
-    }
-    return std::string_view(begin, static_cast<size_t>(end - begin));
-  };
-  return trimmed(a) == trimmed(b);
+  return comparedPart(a, ignore) == comparedPart(b, ignore);
 }
 
 }  // namespace diffscrub

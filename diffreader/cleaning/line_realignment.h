@@ -1,0 +1,22 @@
+#pragma once
+
+// Identical-line stripping by re-alignment: the old and new lines of a chunk are aligned
+// afresh, so that equal lines pair wherever they stand in it.
+
+#include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/diff_model.h"
+
+namespace diffscrub {
+
+// Aligns the chunk's old side (its unchanged and removed lines) and new side (its unchanged
+// and added lines) by a shortest edit script under the comparison that `ignore` selects:
+// matched lines become unchanged lines with the old text, the others removed and added
+// lines, the removed ones first between two unchanged lines. A line followed by a marker
+// matches only a line followed by one. Where the plain pass (stripIdenticalLines) already
+// gives a shortest script, or the search would cost more than its budget, the chunk gets
+// the plain pass's result. The counters stay as they are: both sides keep their lines.
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
+void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
+
+}  // namespace diffscrub

@@ -1,0 +1,165 @@
+// Re-alignment: equal lines pair wherever they stand in a chunk; the plain pass's result is
+// kept where it is as short; every result applies to the old side and gives the new one.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diffreader/diff_filtering.h"
+#include "diffreader/testing/diff_dump.h"
+
+namespace diffscrub {
+namespace {
+
+struct RealignCase {
+  const char* name;
+  TWhiteSpaceIgnore ignore;
+  TChunk before;
+  TChunk after;
+};
+
+const TWhiteSpaceIgnore bothEnds{wsStart, wsEnd};
+
+TEST(RealignLinesTest, PairsEqualLinesAnywhereInTheChunk) {
+  const std::vector<RealignCase> cases = {
+      {"re-indented lines interleaved with equal ones", bothEnds,
+       chunkOf(1, 4, 1, 4,
+               {" }", "+    }", "+    return total;", "   }", "-  return total;", "-}"}),
+       chunkOf(1, 4, 1, 4, {" }", "   }", "   return total;", " }"})},
+      {"a comment block off by one", bothEnds,
+       chunkOf(1, 4, 1, 3,
+               {"-/*", "-  * first", "-  * second", "-  */", "+/* first", "+ * second", "+ */"}),
+       chunkOf(1, 4, 1, 3, {"-/*", "-  * first", "+/* first", "   * second", "   */"})},
+      {"a re-indented block around one real change", bothEnds,
+       chunkOf(1, 4, 1, 4,
+               {" {", "+\tint a;", "+\tint b = 2;", "-  int a;", "-  int b = 1;", " }"}),
+       chunkOf(1, 4, 1, 4, {" {", "   int a;", "-  int b = 1;", "+\tint b = 2;", " }"})},
+      {"a line that moves across an unchanged line stays a change", bothEnds,
+       chunkOf(1, 2, 1, 2, {"+  x", " z", "-x"}), chunkOf(1, 2, 1, 2, {"+  x", " z", "-x"})},
+      {"markers on both sides pair", bothEnds,
+       chunkOf(1, 2, 1, 2, {" c", "-a", "\\", "+  a", "\\"}),
+       chunkOf(1, 2, 1, 2, {" c", " a", "\\"})},
+      {"a marker on one side is a real change", bothEnds,
+       chunkOf(1, 2, 1, 2, {"+a", " c", "-a", "\\"}),
+       chunkOf(1, 2, 1, 2, {"+a", " c", "-a", "\\"})},
+      {"an unchanged line with its marker that loses its match", bothEnds,
+       chunkOf(1, 2, 1, 2, {"+b", "-b", " a", "\\"}), chunkOf(1, 2, 1, 2, {" b", " a", "\\"})},
+      {"whitespace counts: the interleaving stays",
+       {},
+       chunkOf(1, 4, 1, 4,
+               {" }", "+    }", "+    return total;", "   }", "-  return total;", "-}"}),
+       chunkOf(1, 4, 1, 4,
+               {" }", "+    }", "+    return total;", "   }", "-  return total;", "-}"})},
+      {"trailing blanks only with their option",
+       {wsEnd},
+       chunkOf(1, 2, 1, 2, {"-a", "-b", "+b ", "+c"}),
+       chunkOf(1, 2, 1, 2, {"-a", " b", "+c"})},
+      {"the plain pass's pairs stay", bothEnds,
+       chunkOf(1, 3, 1, 3, {"-a", "-b", "-c", "+a", "+x", "+ c"}),
+       chunkOf(1, 3, 1, 3, {" a", "-b", "+x", " c"})},
+      {"added before removed", bothEnds, chunkOf(1, 1, 1, 1, {"+a", "-a"}),
+       chunkOf(1, 1, 1, 1, {" a"})},
+      {"counters that disagree keep their disagreement", bothEnds,
+       chunkOf(1, 9, 1, 7, {"+ a", "-a"}), chunkOf(1, 9, 1, 7, {" a"})},
+  };
+  for (const RealignCase& c : cases) {
+    TChunk chunk = c.before;
+    realignLines(chunk, c.ignore);
+    EXPECT_EQ(dumpChunk(chunk), dumpChunk(c.after)) << c.name;
+    EXPECT_EQ(chunk, c.after) << c.name;
+  }
+}
+
+TEST(RealignLinesTest, ChunksThatThePlainPassCleansComeOutAsWithoutIt) {
+  const std::vector<TChunk> chunks = {
+      chunkOf(1, 2, 1, 2, {"-a", "-b", "+a", "+b"}),
+      chunkOf(1, 3, 1, 2, {"-a", "-b", " a", "+b"}),
+      chunkOf(1, 3, 1, 1, {"-a", "-b", " a"}),
+      chunkOf(1, 4, 1, 3, {"-a", "-b", "+a", " b", " b"}),
+      chunkOf(1, 2, 1, 2, {"-x", "-b", "+y", "+b"}),
+      chunkOf(1, 1, 1, 1, {"-x", "+x", "\\"}),
+      chunkOf(1, 2, 1, 2, {"-a  ", "+a", " c"}),
+  };
+  for (const TChunk& before : chunks) {
+    for (TWhiteSpaceIgnore ignore : {TWhiteSpaceIgnore{}, bothEnds}) {
+      TChunk plain = before;
+      stripIdenticalLines(plain, ignore);
+      TChunk realigned = before;
+      realignLines(realigned, ignore);
+      EXPECT_EQ(dumpChunk(realigned), dumpChunk(plain)) << dumpChunk(before);
+    }
+  }
+}
+
+// The texts of one side of a chunk, each followed by "\" when a marker follows it.
+std::vector<std::string> sideOf(const TChunk& chunk, bool oldSide) {
+  std::vector<std::string> side;
+  bool previousOnSide = false;
+  for (const TDiffLine& line : chunk.lines) {
+    if (line.lineType == ltMissingNewLine) {
+      if (previousOnSide) side.back() += "\\";
+      previousOnSide = false;
+    } else {
+      previousOnSide = oldSide ? isOldSide(line.lineType) : isNewSide(line.lineType);
+      if (previousOnSide) side.push_back(std::string(line.text.view()));
+    }
+  }
+  return side;
+}
+
+size_t changesOf(const TChunk& chunk) {
+  size_t changes = 0;
+  for (const TDiffLine& line : chunk.lines)
+    changes += line.lineType == ltOld || line.lineType == ltNew;
+  return changes;
+}
+
+TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
+  std::mt19937 random(20261224);
+  const char* texts[] = {"a", "b", "}", "", "x = 1;", "return total;"};
+  const char* blanks[] = {"", " ", "\t", "    "};
+  int improved = 0;
+  for (int round = 0; round < 3000; ++round) {
+    TChunk chunk;
+    const int length = static_cast<int>(random() % 14);
+    for (int k = 0; k < length; ++k) {
+      std::string text =
+          std::string(blanks[random() % 4]) + texts[random() % 6] + (random() % 5 == 0 ? " " : "");
+      TLineType type = static_cast<TLineType>(random() % 3);
+      chunk.lines.push_back({TLineText(text), type});
+      if (isOldSide(type)) ++chunk.oldCount;
+      if (isNewSide(type)) ++chunk.newCount;
+    }
+    if (!chunk.lines.empty() && random() % 4 == 0)
+      chunk.lines.push_back({TLineText(), ltMissingNewLine});
+    const TWhiteSpaceIgnore ignore = random() % 2 == 0 ? bothEnds : TWhiteSpaceIgnore{wsEnd};
+    TChunk plain = chunk;
+    stripIdenticalLines(plain, ignore);
+    TChunk realigned = chunk;
+    realignLines(realigned, ignore);
+    const std::string name = dumpChunk(chunk) + "realigned:\n" + dumpChunk(realigned);
+    EXPECT_EQ(sideOf(realigned, true), sideOf(chunk, true)) << name;
+    std::vector<std::string> madeNew = sideOf(realigned, false);
+    std::vector<std::string> wantedNew = sideOf(chunk, false);
+    ASSERT_EQ(madeNew.size(), wantedNew.size()) << name;
+    for (size_t k = 0; k < madeNew.size(); ++k) {
+      const bool marker = wantedNew[k].ends_with("\\");
+      EXPECT_EQ(madeNew[k].ends_with("\\"), marker) << name;
+      auto text = [&](const std::string& line) {
+        return std::string_view(line).substr(0, line.size() - marker);
+      };
+      EXPECT_TRUE(linesEqual(text(madeNew[k]), text(wantedNew[k]), ignore))
+          << name << " line " << k;
+    }
+    EXPECT_LE(changesOf(realigned), changesOf(plain)) << name;
+    improved += changesOf(realigned) < changesOf(plain);
+    EXPECT_EQ(counterDisagreement(realigned), counterDisagreement(chunk)) << name;
+  }
+  // The chunks are made so that the search often does better than the plain pass.
+  EXPECT_GT(improved, 300);
+}
+
+}  // namespace
+}  // namespace diffscrub
