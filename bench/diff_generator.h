@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace diffscrub::bench {
 
@@ -148,6 +149,44 @@ class DiffGenerator {
     line("+" + text);
   }
 
+  // One hunk of `lines` removed lines and as many added lines with nothing in common.
+  void unlikeHunk(size_t lines) {
+    line("--- big.c");
+    line("+++ big.c");
+    line("@@ -1," + std::to_string(lines) + " +1," + std::to_string(lines) + " @@");
+    for (const char* side : {"-", "+"}) {
+      for (size_t k = 0; k < lines; ++k) {
+        std::string text = side;
+        text += codeLine();
+        text += side[0] == '-' ? " // o" : " // n";
+        text += std::to_string(k);
+        line(text);
+      }
+    }
+  }
+
+  // One hunk whose removed and added halves are the same `lines` lines in another order.
+  void shuffledHunk(size_t lines) {
+    line("--- big.c");
+    line("+++ big.c");
+    line("@@ -1," + std::to_string(lines) + " +1," + std::to_string(lines) + " @@");
+    std::vector<std::string> texts;
+    for (size_t k = 0; k < lines; ++k) {
+      std::string text = codeLine();
+      text += " // ";
+      text += std::to_string(k);
+      texts.push_back(text);
+    }
+    for (const char* side : {"-", "+"}) {
+      for (const std::string& text : texts) {
+        std::string whole = side;
+        whole += text;
+        line(whole);
+      }
+      for (size_t k = lines; k > 1; --k) std::swap(texts[k - 1], texts[random_.below(k)]);
+    }
+  }
+
   // One hunk of one added line of about `bytes` bytes.
   void oneLongLineHunk(size_t bytes) {
     line("--- long.txt");
@@ -181,7 +220,7 @@ class DiffGenerator {
 };
 
 // Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
-// "long-lines", "one-long-line", "short-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
+// "long-lines", "unlike", "shuffled", "one-long-line", "short-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
 // unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
@@ -200,6 +239,10 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
     for (size_t n = 0; generator.written() < bytes; ++n) generator.tinyFile(n), pass();
   } else if (kind == "long-lines") {
     while (generator.written() < bytes) generator.longLineHunk(50u << 20), pass();
+  } else if (kind == "unlike") {
+    generator.unlikeHunk(bytes / 90);
+  } else if (kind == "shuffled") {
+    generator.shuffledHunk(bytes / 90);
   } else if (kind == "one-long-line") {
     generator.oneLongLineHunk(bytes);
   } else if (kind == "short-lines") {

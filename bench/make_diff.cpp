@@ -10,6 +10,8 @@
 //   reindent    one hunk in which every line is removed and re-added re-indented
 //   tiny-files  one tiny file section after the other
 //   long-lines  hunks whose lines are each 50 MB long
+//   unlike      one hunk of removed and added halves with nothing in common
+//   shuffled    one hunk whose removed and added halves are the same lines in another order
 //   one-long-line  one hunk of one added line
 //   short-lines    one hunk of added lines of two bytes each
 
@@ -20,7 +22,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_diff realistic|crlf|reindent|tiny-files|long-lines|one-long-line|short-lines MEGABYTES [SEED]\n");
+    std::fprintf(stderr, "usage: make_diff realistic|crlf|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines MEGABYTES [SEED]\n");
     return 2;
   }
   size_t bytes = static_cast<size_t>(std::strtod(argv[2], nullptr) * 1024 * 1024);

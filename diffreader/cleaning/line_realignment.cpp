@@ -5,20 +5,26 @@
 // blank lines) or shifted by one stay changed. Here the chunk's old side and new side are
 // aligned afresh by a shortest edit script, whose matches become the unchanged lines.
 //
-// Each line is given a key first: a hash of the part that the comparison compares, and
+// The plain pass runs first, and its result is kept whenever it is as short as the best
+// script, so a chunk that it already cleans comes out exactly as without re-alignment. Most
+// chunks are settled without a search: a result that leaves only removed or only added lines
+// is as short as any, and so is one whose removed lines equal none of its added lines (see
+// sharingOfChanges). The chunk's lines are noted before the pass as views of their texts:
+// where every text is borrowed from the input they stay valid whatever the pass does, and the
+// pass runs on the chunk itself; otherwise it runs on a copy that borrows the chunk's texts.
+//
+// For the search each line gets a key: a hash of the part that the comparison compares, and
 // whether a marker follows it, so that the search compares two numbers for nearly every pair
-// and looks at the texts only where the keys agree. The plain pass runs first, on a copy of
-// the chunk that borrows its texts; its result is kept whenever it is as short as the best
-// script (always so when it leaves only removed or only added lines), so a chunk that it
-// already cleans comes out exactly as without re-alignment. The search has a budget of work
-// for each line; past it the chunk keeps the plain pass's result too.
+// and looks at the texts only where the keys agree. It has a budget of work for each line;
+// past it the chunk keeps the plain pass's result too, so every chunk costs time in
+// proportion to its size.
 
 #include "diffreader/cleaning/line_realignment.h"
 
-#include <cstring>
 #include <vector>
 
 #include "diffreader/cleaning/identical_lines.h"
+#include "diffreader/cleaning/line_keys.h"
 #include "diffreader/cleaning/shortest_script.h"
 
 namespace diffscrub {
@@ -26,157 +32,230 @@ namespace diffscrub {
 namespace {
 
 // Work the search may do for each line of a chunk's two sides, and for any chunk at least.
-constexpr size_t workPerLine = 32;
+constexpr size_t workPerLine = 1;
 constexpr size_t leastWork = 1 << 14;
 
-// A line of one side, as the search sees it.
-struct SideLine {
-  uint64_t key;  // the hash of the compared part, shifted up; the lowest bit: a marker follows
-  const TDiffLine* line;
+// A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
+// the plain pass, so the size fits in 32 bits.
+struct NotedLine {
+  const char* data;
+  uint32_t size;
+  TLineType type : 8;
+  bool borrowed;
 };
-
-uint64_t hashOf(std::string_view text) {
-  uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
-  const char* at = text.data();
-  size_t left = text.size();
-  for (; left >= 8; at += 8, left -= 8) {
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 32;
-  }
-  uint64_t tail = 0;
-  if (left != 0) std::memcpy(&tail, at, left);
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-  return hash ^ (hash >> 29);
-}
-
-// A copy of a text that costs nothing where the text is borrowed.
-TLineText cheapCopy(const TLineText& text) {
-  return text.borrowed() ? TLineText::borrowing(text.view()) : TLineText(text.view());
-}
-
-size_t changedLines(const TChunk& chunk) {
-  size_t changed = 0;
-  for (const TDiffLine& line : chunk.lines)
-    changed += line.lineType == ltOld || line.lineType == ltNew;
-  return changed;
-}
 
 class Realigner {
  public:
   Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore) : chunk_(chunk), ignore_(ignore) {}
 
   void run() {
-    if (!gatherSides()) {
+    if (!noteChunk()) {
       stripIdenticalLines(chunk_, ignore_);
       return;
     }
-    // The plain pass on a copy whose texts borrow the chunk's: its result is often the answer.
-    TChunk plain;
-    plain.oldStart = chunk_.oldStart;
-    plain.oldCount = chunk_.oldCount;
-    plain.newStart = chunk_.newStart;
-    plain.newCount = chunk_.newCount;
-    plain.lines.reserve(chunk_.lines.size());
-    bool allBorrowed = true;
-    for (const TDiffLine& line : chunk_.lines) {
-      allBorrowed = allBorrowed && (line.text.borrowed() || line.text.data() == nullptr);
-      plain.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
+    const int32_t oldCount = chunk_.oldCount;
+    const int32_t newCount = chunk_.newCount;
+    // Where every text is borrowed the pass runs on the chunk; otherwise it would free texts
+    // that the noted lines point at, and it runs on a copy first.
+    TChunk copy;
+    TChunk& plain = allBorrowed_ ? chunk_ : copy;
+    if (!allBorrowed_) {
+      copy.oldCount = oldCount;
+      copy.newCount = newCount;
+      copy.lines.reserve(chunk_.lines.size());
+      for (const TDiffLine& line : chunk_.lines) {
+        copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
+      }
     }
     stripIdenticalLines(plain, ignore_);
-    const size_t plainChanges = changedLines(plain);
-    const size_t leastChanges =
-        old_.size() > new_.size() ? old_.size() - new_.size() : new_.size() - old_.size();
-    if (plainChanges == leastChanges || !findScript() || differences_ >= plainChanges) {
-      takePlainResult(plain, allBorrowed);
+    const Sharing sharing = sharingOfChanges(plain);
+    const size_t plainChanges = changes_;
+    bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
+    if (shorter) {
+      keyNotedLines();
+      shorter = sharing == Sharing::some || inputChangesShareKeys();
+    }
+    if (shorter) {
+      takeSides();
+      shorter = findScript() && differences_ < plainChanges;
+    }
+    if (!shorter) {
+      if (!allBorrowed_) stripIdenticalLines(chunk_, ignore_);
       return;
     }
     rebuild();
+    chunk_.oldCount = oldCount;
+    chunk_.newCount = newCount;
   }
 
  private:
-  // Fills the two sides; false when there is nothing to re-align (no removed or no added
-  // line) or a marker stands where it follows no line, which leaves the chunk to the plain
-  // pass.
-  bool gatherSides() {
+  // Notes the chunk's lines as they are before any pass; false when there is nothing to
+  // re-align (no removed or no added line) or a marker stands where it follows no line,
+  // which leaves the chunk to the plain pass.
+  bool noteChunk() {
     const TDiffLines& lines = chunk_.lines;
-    old_.clear();
-    new_.clear();
-    bool removed = false;
-    bool added = false;
+    noted_.resize(lines.size());
+    NotedLine* noted = noted_.data();
+    size_t kinds[4] = {0, 0, 0, 0};
+    bool allBorrowed = true;
+    bool strayMarker = !lines.empty() && lines.front().lineType == ltMissingNewLine;
+    bool tooLong = false;
     for (size_t k = 0; k < lines.size(); ++k) {
       const TLineType type = lines[k].lineType;
-      if (type == ltMissingNewLine) {
-        if (k == 0 || lines[k - 1].lineType == ltMissingNewLine) return false;
-        continue;
-      }
-      const bool marker = k + 1 < lines.size() && lines[k + 1].lineType == ltMissingNewLine;
-      const SideLine side{(hashOf(comparedPart(lines[k].text, ignore_)) << 1) | (marker ? 1 : 0),
-                          &lines[k]};
-      if (isOldSide(type)) old_.push_back(side);
-      if (isNewSide(type)) new_.push_back(side);
-      removed = removed || type == ltOld;
-      added = added || type == ltNew;
+      const TLineText& text = lines[k].text;
+      const bool borrowed = text.borrowed() || text.data() == nullptr;
+      tooLong = tooLong || text.size() > UINT32_MAX;
+      noted[k] = {text.data(), static_cast<uint32_t>(text.size()), type, borrowed};
+      ++kinds[type & 3];
+      allBorrowed = allBorrowed && borrowed;
+      strayMarker = strayMarker || (k > 0 && type == ltMissingNewLine &&
+                                    lines[k - 1].lineType == ltMissingNewLine);
     }
-    return removed && added;
+    allBorrowed_ = allBorrowed;
+    const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
+    const size_t newLines = kinds[ltBoth] + kinds[ltNew];
+    // No script has fewer changes than the difference of the sides' lengths.
+    leastChanges_ = oldLines > newLines ? oldLines - newLines : newLines - oldLines;
+    return kinds[ltOld] != 0 && kinds[ltNew] != 0 && !strayMarker && !tooLong;
+  }
+
+  // The key of each line noted: the hash of its compared part, shifted up, and whether a
+  // marker follows it in the lowest bit. A marker's own key is never used.
+  void keyNotedLines() {
+    notedKeys_.resize(noted_.size());
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      const NotedLine& line = noted_[k];
+      const bool marker = k + 1 < noted_.size() && noted_[k + 1].type == ltMissingNewLine;
+      notedKeys_[k] = (hashOfComparedPart(comparedPart({line.data, line.size}, ignore_)) << 1) |
+                      (marker ? 1 : 0);
+    }
+  }
+
+  // The two sides of the lines noted, as their positions there, and their keys.
+  void takeSides() {
+    oldLines_.clear();
+    newLines_.clear();
+    oldKeys_.clear();
+    newKeys_.clear();
+    oldLines_.reserve(noted_.size());
+    newLines_.reserve(noted_.size());
+    oldKeys_.reserve(noted_.size());
+    newKeys_.reserve(noted_.size());
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      const TLineType type = noted_[k].type;
+      if (type == ltMissingNewLine) continue;
+      if (isOldSide(type))
+        oldLines_.push_back(static_cast<uint32_t>(k)), oldKeys_.push_back(notedKeys_[k]);
+      if (isNewSide(type))
+        newLines_.push_back(static_cast<uint32_t>(k)), newKeys_.push_back(notedKeys_[k]);
+    }
+  }
+
+  std::string_view textOf(uint32_t position) const {
+    return {noted_[position].data, noted_[position].size};
+  }
+
+  // Whether a removed line of a chunk may equal one of its added lines. Without such a pair
+  // no script is shorter: the chunk's unchanged lines pair equal lines of the two sides, so
+  // what the sides have in common is those lines and what its removed and added lines share,
+  // and no script matches more than the sides have in common.
+  //
+  // Of the plain pass's result, a few changed lines are compared pair by pair, which their
+  // sizes mostly settle; for many the answer is left open, to be found from the input's
+  // changes once the sides have their keys (see inputChangesShareKeys).
+  enum class Sharing { none, some, unknown };
+  Sharing sharingOfChanges(const TChunk& chunk) {
+    size_t removed = 0;
+    size_t added = 0;
+    for (const TDiffLine& line : chunk.lines) {
+      removed += line.lineType == ltOld;
+      added += line.lineType == ltNew;
+    }
+    changes_ = removed + added;
+    if (removed == 0 || added == 0) return Sharing::none;
+    if (removed * added > 256) return Sharing::unknown;
+    removedParts_.clear();
+    addedParts_.clear();
+    for (const TDiffLine& line : chunk.lines) {
+      if (line.lineType == ltOld) removedParts_.push_back(comparedPart(line.text, ignore_));
+      if (line.lineType == ltNew) addedParts_.push_back(comparedPart(line.text, ignore_));
+    }
+    for (std::string_view removedPart : removedParts_) {
+      for (std::string_view addedPart : addedParts_) {
+        if (removedPart == addedPart) return Sharing::some;
+      }
+    }
+    return Sharing::none;
+  }
+
+  // Whether a removed line of the input may match one of its added lines, by their keys; the
+  // plain pass only ever shortens the input, so without such a pair its result is as short
+  // as any. One table of all keys would be far larger than the cache and cost a miss for
+  // nearly every line, so the keys are first sorted into groups by their top byte, and each
+  // group's removed keys go into a small table that its added keys look up.
+  bool inputChangesShareKeys() {
+    auto keysOf = [this](TLineType type) {
+      return [this, type](auto give) {
+        for (size_t k = 0; k < noted_.size(); ++k) {
+          if (noted_[k].type == type) give(notedKeys_[k]);
+        }
+      };
+    };
+    return keyMeeting_.meet(keysOf(ltOld), keysOf(ltNew));
   }
 
   bool equal(size_t x, size_t y) const {
-    return old_[x].key == new_[y].key &&
-           linesEqual(old_[x].line->text, new_[y].line->text, ignore_);
+    return oldKeys_[x] == newKeys_[y] &&
+           linesEqual(textOf(oldLines_[x]), textOf(newLines_[y]), ignore_);
   }
 
   // The script between the two sides, less their common front and back, in steps_; false
   // past the budget.
   bool findScript() {
-    size_t n = old_.size();
-    size_t m = new_.size();
+    size_t n = oldLines_.size();
+    size_t m = newLines_.size();
     front_ = 0;
     while (front_ < n && front_ < m && equal(front_, front_)) ++front_;
     back_ = 0;
     while (back_ < n - front_ && back_ < m - front_ && equal(n - 1 - back_, m - 1 - back_)) ++back_;
     n -= front_ + back_;
     m -= front_ + back_;
-    auto inner = [this](size_t x, size_t y) { return equal(front_ + x, front_ + y); };
-    if (!findShortestScript(n, m, inner, workPerLine * (n + m) + leastWork, steps_)) return false;
+    // The keys are compared first; the texts are looked at only where they agree.
+    auto same = [this](size_t x, size_t y) {
+      return linesEqual(textOf(oldLines_[front_ + x]), textOf(newLines_[front_ + y]), ignore_);
+    };
+    if (!findShortestScript(oldKeys_.data() + front_, n, newKeys_.data() + front_, m, same,
+                            workPerLine * (n + m) + leastWork, steps_)) {
+      return false;
+    }
     differences_ = 0;
     for (TScriptStep step : steps_) differences_ += step != ssBoth;
     return true;
   }
 
-  void takePlainResult(TChunk& plain, bool allBorrowed) {
-    if (!allBorrowed) {
-      // Texts of the chunk's own would be lost with it: the pass runs on the chunk itself.
-      stripIdenticalLines(chunk_, ignore_);
-      return;
-    }
-    chunk_.lines = std::move(plain.lines);
-    chunk_.oldCount = plain.oldCount;
-    chunk_.newCount = plain.newCount;
-  }
-
-  // Writes the lines in the script's order; each side keeps its lines, so the counters stay.
+  // Replaces the chunk's lines by the sides in the script's order.
   void rebuild() {
     TDiffLines result(chunk_.lines.get_allocator());
-    result.reserve(chunk_.lines.size() + 2);
-    auto put = [&](const SideLine& side, TLineType type) {
-      result.push_back({cheapCopy(side.line->text), type});
-      if ((side.key & 1) != 0) result.push_back({TLineText(), ltMissingNewLine});
+    result.reserve(oldLines_.size() + newLines_.size() + 2);
+    auto put = [&](uint32_t position, TLineType type) {
+      const std::string_view text = textOf(position);
+      result.push_back(
+          {noted_[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
+      if ((notedKeys_[position] & 1) != 0) result.push_back({TLineText(), ltMissingNewLine});
     };
     size_t x = 0;
     size_t y = 0;
     removed_.clear();
     added_.clear();
     auto flush = [&] {
-      for (size_t k : removed_) put(old_[k], ltOld);
-      for (size_t k : added_) put(new_[k], ltNew);
+      for (size_t k : removed_) put(oldLines_[k], ltOld);
+      for (size_t k : added_) put(newLines_[k], ltNew);
       removed_.clear();
       added_.clear();
     };
     auto match = [&] {
       flush();
-      put(old_[x++], ltBoth);
+      put(oldLines_[x++], ltBoth);
       ++y;
     };
     for (size_t k = 0; k < front_; ++k) match();
@@ -196,19 +275,36 @@ class Realigner {
 
   TChunk& chunk_;
   const TWhiteSpaceIgnore ignore_;
-  size_t front_ = 0;  // lines matched at the front before the search
-  size_t back_ = 0;   // and at the back
+  bool allBorrowed_ = true;
+  size_t leastChanges_ = 0;  // the difference of the sides' lengths
+  size_t front_ = 0;         // lines matched at the front before the search
+  size_t back_ = 0;          // and at the back
   size_t differences_ = 0;
+  size_t changes_ = 0;  // the removed and added lines that sharingOfChanges counted
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
-  static thread_local std::vector<SideLine> old_;
-  static thread_local std::vector<SideLine> new_;
+  static thread_local std::vector<NotedLine> noted_;
+  static thread_local std::vector<uint64_t> notedKeys_;
+  static thread_local std::vector<uint32_t> oldLines_;  // positions in noted_ of each side
+  static thread_local std::vector<uint32_t> newLines_;
+  static thread_local std::vector<uint64_t> oldKeys_;
+  static thread_local std::vector<uint64_t> newKeys_;
+  static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
+  static thread_local std::vector<std::string_view> addedParts_;
+  static thread_local TKeyMeeting keyMeeting_;
   static thread_local std::vector<TScriptStep> steps_;
   static thread_local std::vector<size_t> removed_;
   static thread_local std::vector<size_t> added_;
 };
 
-thread_local std::vector<SideLine> Realigner::old_;
-thread_local std::vector<SideLine> Realigner::new_;
+thread_local std::vector<NotedLine> Realigner::noted_;
+thread_local std::vector<uint64_t> Realigner::notedKeys_;
+thread_local std::vector<uint32_t> Realigner::oldLines_;
+thread_local std::vector<uint32_t> Realigner::newLines_;
+thread_local std::vector<uint64_t> Realigner::oldKeys_;
+thread_local std::vector<uint64_t> Realigner::newKeys_;
+thread_local std::vector<std::string_view> Realigner::removedParts_;
+thread_local std::vector<std::string_view> Realigner::addedParts_;
+thread_local TKeyMeeting Realigner::keyMeeting_;
 thread_local std::vector<TScriptStep> Realigner::steps_;
 thread_local std::vector<size_t> Realigner::removed_;
 thread_local std::vector<size_t> Realigner::added_;

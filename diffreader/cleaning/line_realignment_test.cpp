@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diffreader/cleaning/line_keys.h"
 #include "diffreader/diff_filtering.h"
 #include "diffreader/testing/diff_dump.h"
 
@@ -91,6 +92,54 @@ TEST(RealignLinesTest, ChunksThatThePlainPassCleansComeOutAsWithoutIt) {
       EXPECT_EQ(dumpChunk(realigned), dumpChunk(plain)) << dumpChunk(before);
     }
   }
+}
+
+TEST(RealignLinesTest, LargeChunksAreSettledByTheKeysOfTheirChanges) {
+  // Too many removed and added lines to compare pair by pair: with one re-indented line among
+  // them it is found, without one the plain pass's result stays.
+  for (bool oneInCommon : {true, false}) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 40; ++k) lines.push_back("-old line " + std::to_string(k));
+    for (int k = 0; k < 40; ++k) {
+      lines.push_back(oneInCommon && k == 17 ? "+    old line 3" : "+new line " + std::to_string(k));
+    }
+    TChunk chunk;
+    for (const std::string& line : lines) {
+      const TLineType type = line[0] == '-' ? ltOld : ltNew;
+      chunk.lines.push_back({TLineText(std::string_view(line).substr(1)), type});
+    }
+    chunk.oldCount = chunk.newCount = 40;
+    TChunk plain = chunk;
+    stripIdenticalLines(plain, bothEnds);
+    realignLines(chunk, bothEnds);
+    size_t unchanged = 0;
+    for (const TDiffLine& line : chunk.lines) unchanged += line.lineType == ltBoth;
+    EXPECT_EQ(unchanged, oneInCommon ? 1u : 0u);
+    if (!oneInCommon) {
+      EXPECT_EQ(chunk, plain);
+    }
+  }
+}
+
+TEST(KeyMeetingTest, FindsAKeyInBothSetsWhateverItsGroup) {
+  TKeyMeeting meeting;
+  auto set = [](std::vector<uint64_t> keys) {
+    return [keys](auto give) {
+      for (uint64_t key : keys) give(key);
+    };
+  };
+  EXPECT_FALSE(meeting.meet(set({}), set({1, 2, 3})));
+  EXPECT_FALSE(meeting.meet(set({4 << 2, 8 << 2}), set({12 << 2, 16 << 2})));
+  EXPECT_TRUE(meeting.meet(set({4 << 2, 0xFF00000000000000ULL}), set({5, 0xFF00000000000000ULL})));
+  // Bit 1 is taken as set: keys that differ only there meet.
+  EXPECT_TRUE(meeting.meet(set({0x10}), set({0x12})));
+  std::vector<uint64_t> many;
+  for (uint64_t k = 0; k < 5000; ++k) many.push_back(k * 0x9E3779B97F4A7C15ULL & ~uint64_t{2});
+  std::vector<uint64_t> others;
+  for (uint64_t k = 5000; k < 9000; ++k) others.push_back(k * 0x9E3779B97F4A7C15ULL & ~uint64_t{2});
+  EXPECT_FALSE(meeting.meet(set(many), set(others)));
+  others.push_back(many[1234]);
+  EXPECT_TRUE(meeting.meet(set(many), set(others)));
 }
 
 // The texts of one side of a chunk, each followed by "\" when a marker follows it.

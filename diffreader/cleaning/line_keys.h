@@ -1,0 +1,83 @@
+#pragma once
+
+// Keys of lines for the re-alignment: hashes of what the comparison compares, and a test for a
+// key that two sets of keys share.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace diffscrub {
+
+// A hash of a compared part that looks at its size and at most its first and last sixteen
+// bytes: lines that differ only in their middle share a key, which only costs a comparison of
+// their texts where the keys agree.
+inline uint64_t hashOfComparedPart(std::string_view text) {
+  auto word = [&](size_t at) {
+    uint64_t value = 0;
+    std::memcpy(&value, text.data() + at, std::min<size_t>(8, text.size() - at));
+    return value;
+  };
+  auto mix = [](uint64_t hash, uint64_t value) {
+    hash = (hash ^ value) * 0xFF51AFD7ED558CCDULL;
+    return hash ^ (hash >> 32);
+  };
+  uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+  if (!text.empty()) hash = mix(hash, word(0));
+  if (text.size() > 8) hash = mix(hash, word(8));
+  if (text.size() > 16) hash = mix(hash, word(text.size() > 24 ? text.size() - 16 : 16));
+  if (text.size() > 24) hash = mix(hash, word(text.size() - 8));
+  return hash;
+}
+
+// Whether a key of one set equals a key of another. One table of all keys would be far larger
+// than the cache for a large chunk and cost a miss for nearly every line, so the keys are first
+// sorted into groups by their top byte, and each group of the first set goes into a small table
+// that the same group of the second set looks up. Its arrays are kept from use to use.
+class TKeyMeeting {
+ public:
+  // `first` and `second` are called, twice each, with a function that takes each key of
+  // their set. Bit 1 of every key is taken as set, so keys that differ only there meet.
+  template <typename First, typename Second>
+  bool meet(First first, Second second) {
+    group(first, groupedFirst_, firstStarts_);
+    group(second, groupedSecond_, secondStarts_);
+    for (size_t g = 0; g < 256; ++g) {
+      if (meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
+                      groupedSecond_.data() + secondStarts_[g],
+                      secondStarts_[g + 1] - secondStarts_[g])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Puts the keys in order of their top byte into `grouped`; group g is from starts[g] to
+  // starts[g + 1].
+  template <typename Keys>
+  static void group(Keys keys, std::vector<uint64_t>& grouped, std::array<size_t, 257>& starts) {
+    starts.fill(0);
+    keys([&](uint64_t key) { ++starts[(key >> 56) + 1]; });
+    for (size_t g = 0; g < 256; ++g) starts[g + 1] += starts[g];
+    std::array<size_t, 256> next;
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    grouped.resize(starts[256]);
+    keys([&](uint64_t key) { grouped[next[key >> 56]++] = key | 2; });
+  }
+
+  bool meetInGroup(const uint64_t* first, size_t firstCount, const uint64_t* second,
+                   size_t secondCount);
+
+  std::vector<uint64_t> groupedFirst_;
+  std::vector<uint64_t> groupedSecond_;
+  std::array<size_t, 257> firstStarts_{};
+  std::array<size_t, 257> secondStarts_{};
+  std::vector<uint64_t> table_;
+};
+
+}  // namespace diffscrub
