@@ -60,8 +60,10 @@ using TVerbatimLines = std::pmr::vector<TLineText>;
 // How a section is written around its chunks.
 enum TSectionForm : uint8_t {
   sfIndex,  // an Index or single-file section: index header by the writer's rule
-  sfGit,    // a "diff --git" section: no index header, file lines only while it has chunks
+  sfGit,    // opened by a command line ("diff --git", or the "diff" line of diff -r and hg):
+            // no index header, file lines only while it has chunks
   sfText,   // lines outside any file section, or a section kept as it stands: only `header`
+  sfPlain,  // a section of a plain multi-file diff ("--- "/"+++ " only): no index header
 };
 
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.

@@ -151,8 +151,7 @@ std::string_view TextInput::readLineSlowly(size_t scan) {
   }
 }
 
-bool TextInput::atEnd() {
-  if (begin_ < end_) return false;
+bool TextInput::atEndOfSource() {
   size_t scan = begin_;
   return !fill(scan);
 }

@@ -109,7 +109,14 @@ class TextInput {
   }
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
-  bool atEnd();
+  bool atEnd() { return begin_ >= end_ && atEndOfSource(); }
+
+  // Gives back `line`, which must be the line that the last readLine() returned, so that the
+  // next readLine() returns it again: for readers that must look one line ahead.
+  void unreadLine(std::string_view line) noexcept {
+    begin_ = static_cast<size_t>(line.data() - buffer_);
+    dropWindow();
+  }
 
   // For bytes already in memory: how many of them the lines read so far took, terminators
   // included.
@@ -139,6 +146,8 @@ class TextInput {
   size_t bytesLeftInMemory() const noexcept { return source_ == nullptr ? end_ - begin_ : SIZE_MAX; }
 
  private:
+  // atEnd() once every buffered byte is taken.
+  bool atEndOfSource();
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);

@@ -1,9 +1,87 @@
+// The choice of form. The first line decides when it opens a form by itself; any other first
+// line starts text that is kept at the start of the output, up to the first line that starts
+// a section of any form, which decides then. An input with no section start has no diff.
+
 #include "diffreader/reading/form_choice.h"
+
+#include <optional>
 
 #include "diffreader/reading/git_form.h"
 #include "diffreader/reading/index_form.h"
+#include "diffreader/reading/recursive_form.h"
 
 namespace diffscrub {
+
+namespace {
+
+bool isSeparatorLine(std::string_view line) {
+  return !line.empty() && line.find_first_not_of('=') == std::string_view::npos;
+}
+
+// The forms by the line that starts their first section.
+enum class FirstSection { none, git, index, recursive, singleFile };
+
+// The form whose section `line` starts, told from the line after it where that matters.
+FirstSection sectionStartedBy(std::string_view line, std::string_view next) {
+  if (line.starts_with("diff --git ") || line.starts_with("diff --cc ") ||
+      line.starts_with("diff --combined ")) {
+    return FirstSection::git;
+  }
+  if (line.starts_with("Index: ") && isSeparatorLine(next)) return FirstSection::index;
+  if (beginsRecursiveSection(line, next)) return FirstSection::recursive;
+  if (line.starts_with("--- ") && next.starts_with("+++ ")) return FirstSection::singleFile;
+  return FirstSection::none;
+}
+
+void readForm(FirstSection form, TextInput& input, std::string_view first, TDiffFileSink& sink,
+              TextOutput& progress) {
+  switch (form) {
+    case FirstSection::git:
+      readGitForm(input, first, sink, progress);
+      break;
+    case FirstSection::index:
+      readIndexForm(input, first, sink, progress);
+      break;
+    case FirstSection::recursive:
+      readRecursiveForm(input, first, sink, progress);
+      break;
+    case FirstSection::singleFile:
+      readSingleFileForm(input, first, sink, progress);
+      break;
+    case FirstSection::none:
+      break;
+  }
+}
+
+// Reads text up to the first section start and the diff from there. The text is one entry,
+// finished only once a section start is found: without one, the input has no diff.
+void readAfterLeadingText(TextInput& input, std::string_view first, TDiffFileSink& sink,
+                          TextOutput& progress) {
+  TDiffFileEntry& text = sink.start();
+  text.form = sfText;
+  text.hasFileLines = false;
+  text.changeInItself = true;
+  THeldLine line(input, first);
+  while (!input.atEnd()) {
+    std::string_view next = input.readLine();
+    const FirstSection form = sectionStartedBy(line.view(), next);
+    if (form != FirstSection::none) {
+      input.unreadLine(next);
+      if (!text.header.empty()) sink.finish();
+      readForm(form, input, line.view(), sink, progress);
+      return;
+    }
+    text.header.push_back(keptText(input, line.view()));
+    line = THeldLine(input, next);
+  }
+  // The last line, with no line after it, starts a section only of the git form.
+  if (sectionStartedBy(line.view(), {}) == FirstSection::git) {
+    sink.finish();
+    readGitForm(input, line.view(), sink, progress);
+  }
+}
+
+}  // namespace
 
 void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) {
   std::string_view first = input.readLine();
@@ -14,8 +92,9 @@ void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) 
     readSingleFileForm(input, first, sink, progress);
   } else if (beginsWith(first, "Index:")) {
     readIndexForm(input, first, sink, progress);
+  } else {
+    readAfterLeadingText(input, first, sink, progress);
   }
-  // Any other first line opens none of the forms: the diff is empty.
 }
 
 namespace {
@@ -24,11 +103,25 @@ namespace {
 class CollectingSink : public TDiffFileSink {
  public:
   explicit CollectingSink(TMultipleDiffFiles& files) : files_(files) {}
-  TDiffFileEntry& start() override { return files_.emplace_back(); }
-  void finish() override {}
+  TDiffFileEntry& start() override {
+    if (open_) {
+      files_.back() = TDiffFileEntry();
+    } else {
+      files_.emplace_back();
+    }
+    open_ = true;
+    return files_.back();
+  }
+  void finish() override { open_ = false; }
+  // Drops an entry that was started and never finished.
+  void close() {
+    if (open_) files_.pop_back();
+    open_ = false;
+  }
 
  private:
   TMultipleDiffFiles& files_;
+  bool open_ = false;
 };
 
 }  // namespace
@@ -37,6 +130,7 @@ void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOut
   result.clear();
   CollectingSink sink(result);
   readDiffFiles(input, sink, progress);
+  sink.close();
 }
 
 }  // namespace diffscrub

@@ -8,47 +8,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "diffreader/reading/git_headers.h"
 #include "diffreader/reading/hunk_reading.h"
 
 namespace diffscrub {
 
 namespace {
-
-// An extended header line. `change` marks those that record a change of their own, which
-// keeps the section when its hunks are all dropped; `mode` those that name a file mode.
-struct HeaderKind {
-  std::string_view prefix;
-  bool change;
-  bool mode;
-};
-
-constexpr HeaderKind headerKinds[] = {
-    {"old mode ", true, true},
-    {"new mode ", true, true},
-    {"deleted file mode ", true, true},
-    {"new file mode ", true, true},
-    {"rename from ", true, false},
-    {"rename to ", true, false},
-    {"rename old ", true, false},
-    {"rename new ", true, false},
-    {"copy from ", true, false},
-    {"copy to ", true, false},
-    {"similarity index ", false, false},
-    {"dissimilarity index ", false, false},
-    {"index ", false, true},  // "index abc..def 100644": the mode of an unchanged mode
-};
-
-const HeaderKind* headerKind(std::string_view line) {
-  auto found = std::find_if(std::begin(headerKinds), std::end(headerKinds),
-                            [&](const HeaderKind& kind) { return line.starts_with(kind.prefix); });
-  return found == std::end(headerKinds) ? nullptr : found;
-}
-
-// Symbolic links and submodules: their one line is a link target or a commit id, which the
-// passes must not touch (dropping its end-of-file marker would point the link elsewhere).
-bool namesLinkOrSubmodule(std::string_view modeLine) {
-  return modeLine.ends_with(" 120000") || modeLine.ends_with(" 160000");
-}
 
 bool isHexId(std::string_view text) {
   return (text.size() == 40 || text.size() == 64) &&
@@ -126,7 +91,7 @@ class GitFormReader {
     for (;;) {
       std::optional<std::string_view> line = nextLine();
       if (!line) return line;
-      if (const HeaderKind* kind = headerKind(*line)) {
+      if (const TGitHeaderKind* kind = gitHeaderKind(*line)) {
         entry.header.push_back(kept(*line));
         entry.changeInItself = entry.changeInItself || kind->change;
         verbatim = verbatim || (kind->mode && namesLinkOrSubmodule(*line));
@@ -139,7 +104,7 @@ class GitFormReader {
       } else if (*line == "GIT binary patch") {
         entry.header.push_back(kept(*line));
         entry.changeInItself = true;
-        return readBinaryPatch(entry);
+        return readGitBinaryBlocks(input_, entry.header);
       } else {
         return line;  // a section of header lines alone
       }
@@ -177,7 +142,7 @@ class GitFormReader {
           chunks.back().lines.back().lineType != ltMissingNewLine) {
         chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
       } else if (line->starts_with("@@")) {
-        readGitChunk(input_, *line, chunks.emplace_back(), progress_);
+        readChunk(input_, *line, chunks.emplace_back(), progress_);
       } else {
         rejectStrayBodyLine(*line);
         return line;
@@ -199,24 +164,11 @@ class GitFormReader {
         entry.header.push_back(kept(*line));
         afterBody = false;
       } else if (line->starts_with("@@")) {
-        readGitChunkVerbatim(input_, *line, entry.header, progress_);
+        readChunkVerbatim(input_, *line, entry.header, progress_);
         afterBody = entry.header.back().view() != missingNewLineMarker;
       } else {
         rejectStrayBodyLine(*line);
         return line;
-      }
-    }
-  }
-
-  // "literal N" or "delta N" blocks, each of data lines ended by an empty line.
-  std::optional<std::string_view> readBinaryPatch(TDiffFileEntry& entry) {
-    for (;;) {
-      std::optional<std::string_view> line = nextLine();
-      if (!line || !(line->starts_with("literal ") || line->starts_with("delta "))) return line;
-      entry.header.push_back(kept(*line));
-      while ((line = nextLine())) {
-        entry.header.push_back(kept(*line));
-        if (line->empty()) break;
       }
     }
   }

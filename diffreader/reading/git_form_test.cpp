@@ -115,7 +115,7 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
   }
 }
 
-TEST(GitFormTest, IsRecognisedByItsFirstLineOnly) {
+TEST(GitFormTest, IsRecognisedByItsFirstLineOrAfterText) {
   for (const std::string& first : std::vector<std::string>{
            "diff --git a/f b/f", "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
            "commit " + std::string(40, 'd'), "commit " + std::string(64, 'e') + " (tag: v1)"}) {
@@ -125,7 +125,9 @@ TEST(GitFormTest, IsRecognisedByItsFirstLineOnly) {
            "diff -u a b", "From someone@example.invalid", "commit " + std::string(39, 'd'),
            "commit " + std::string(40, 'D'), "DIFF --GIT a/f b/f"}) {
     EXPECT_FALSE(beginsGitForm(first)) << first;
-    EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)), "") << first;
+    // Another first line is text before the first section, kept as it stands.
+    EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)), "Text[]\nheader[" + first + "]\n" + dumpDiff(readText(modified)))
+        << first;
   }
 }
 

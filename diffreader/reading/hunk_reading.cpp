@@ -94,24 +94,21 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
 #define DIFFSCRUB_ALWAYS_INLINE
 #endif
 
-// An empty line in a git hunk body is an empty context line; it is handed on as this one.
+// An empty line in a hunk body is an empty context line (diff --suppress-blank-empty and git
+// write them so); it is handed on as this one.
 constexpr std::string_view emptyContextLine = " ";
 
 // Reads the body lines of a chunk with the given counts and hands each one, whole, with its
 // kind to `take`.
-template <bool gitRules, typename Take>
+template <typename Take>
 void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < oldCount || newSeen < newCount) {
-    if constexpr (gitRules) {
-      // The end of the input reads as an empty line too, and stays an error.
-      if (input.atEnd()) throw EParseException("Expected chunk line starting with - +, but got: ");
-    }
+    // The end of the input reads as an empty line too, and stays an error.
+    if (input.atEnd()) throw EParseException("Expected chunk line starting with - +, but got: ");
     std::string_view line = input.readLine();
-    if constexpr (gitRules) {
-      if (line.empty()) line = emptyContextLine;
-    }
+    if (line.empty()) line = emptyContextLine;
     switch (line.empty() ? '\0' : line.front()) {
       case ' ':
         oldSeen = wrappingAdd(oldSeen, 1);
@@ -140,7 +137,6 @@ std::string_view textOfBodyLine(TLineType type, std::string_view line) {
   return type == ltMissingNewLine ? std::string_view() : line.substr(1);
 }
 
-template <bool gitRules>
 void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
@@ -155,7 +151,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
     // again for the next one, so that costs nothing that lasts.
     TDiffLines& lines = result.lines;
     lines.reserve(reserved);
-    readBodyLines<gitRules>(input, result.oldCount, result.newCount,
+    readBodyLines(input, result.oldCount, result.newCount,
                             [&](TLineType type, std::string_view line) DIFFSCRUB_ALWAYS_INLINE {
                               if (lines.size() == lines.capacity()) [[unlikely]] {
                                 lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
@@ -164,7 +160,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
                               taken.lineType = type;
                               // The empty context line that stands for an empty git line is
                               // the program's own, not the input's: nothing to borrow.
-                              if (gitRules && line.data() == emptyContextLine.data()) return;
+                              if (line.data() == emptyContextLine.data()) return;
                               taken.text.borrow(textOfBodyLine(type, line));
                             });
     return;
@@ -179,7 +175,7 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(reserved);
-  readBodyLines<gitRules>(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
+  readBodyLines(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
     body.push_back({TLineText(textOfBodyLine(type, line)), type});
   });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
@@ -205,18 +201,11 @@ std::string_view readChunkHeader(std::string_view headerLine, TChunk& result, Te
 
 }  // namespace
 
-void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-               TextOutput& progress) {
-  // `headerLine` may point into the input's buffer: it is used up before the body is read.
-  std::string_view rest = readChunkHeader(headerLine, result, progress);
-  if (rest != "@@") throw EParseException(joined("Expected @@, but got: ", rest));
-  readChunkBody<false>(input, result);
-}
-
 namespace {
 
-// A git hunk header: its numbers into `result`; returns the heading after the closing "@@".
-std::string_view readGitChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
+// The header's numbers into `result`; returns the heading after the closing "@@" (diff -p and
+// git put the enclosing function there).
+std::string_view readHeaderAndHeading(std::string_view headerLine, TChunk& result, TextOutput& progress) {
   std::string_view rest = readChunkHeader(headerLine, result, progress);
   if (!rest.starts_with("@@")) throw EParseException(joined("Expected @@, but got: ", rest));
   return rest.substr(2);
@@ -224,17 +213,18 @@ std::string_view readGitChunkHeader(std::string_view headerLine, TChunk& result,
 
 }  // namespace
 
-void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
-  result.heading = keptText(input, readGitChunkHeader(headerLine, result, progress));
-  readChunkBody<true>(input, result);
+void readChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
+  // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
+  result.heading = keptText(input, readHeaderAndHeading(headerLine, result, progress));
+  readChunkBody(input, result);
 }
 
-void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
-                          TextOutput& progress) {
+void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                       TextOutput& progress) {
   TChunk numbers;
-  readGitChunkHeader(headerLine, numbers, progress);
+  readHeaderAndHeading(headerLine, numbers, progress);
   lines.push_back(keptText(input, headerLine));
-  readBodyLines<true>(input, numbers.oldCount, numbers.newCount,
+  readBodyLines(input, numbers.oldCount, numbers.newCount,
                       [&](TLineType, std::string_view line) {
                         // An empty context line stays empty, as it stood.
                         lines.push_back(line.data() == emptyContextLine.data() ? TLineText() : keptText(input, line));

@@ -13,19 +13,15 @@
 namespace diffscrub {
 
 // Reads one chunk whose header line has been read already; the body ends when the counts
-// of the header are met.
+// of the header are met. A heading may follow the closing "@@", and an empty body line is an
+// empty context line.
 void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
                TextOutput& progress = standardError());
 // The same, reading the header line itself.
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standardError());
 
-// Reads one chunk by the git form's rules: a heading may follow the closing "@@", and an
-// empty body line is an empty context line.
-void readGitChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-                  TextOutput& progress);
-
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
-void readGitChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
-                          TextOutput& progress);
+void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                       TextOutput& progress);
 
 }  // namespace diffscrub

@@ -4,6 +4,11 @@ namespace diffscrub {
 
 TGlobalDiffReadFlags globalDiffReadFlags;
 
+std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {
+  auto name = [](std::string_view file) { return file.substr(0, file.find('\t')); };
+  return name(newFile) == "/dev/null" ? name(oldFile) : name(newFile);
+}
+
 void reportSection(TextOutput& progress, std::string_view name) {
   if (!globalDiffReadFlags.contains(gfVerboseOutputFileNames)) return;
   progress.write("Read diff for ");

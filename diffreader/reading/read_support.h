@@ -33,8 +33,8 @@ using TGlobalDiffReadFlags = EnumSet<TGlobalDiffReadFlag>;
 extern TGlobalDiffReadFlags globalDiffReadFlags;
 
 // Where the reader puts the sections it reads, one after the other: it asks for an empty
-// entry, fills it, and says when it is complete. An entry left unfinished when reading fails
-// is never used.
+// entry, fills it, and says when it is complete. An entry left unfinished, when reading fails
+// or when the reader asks for another entry or ends instead, is never used.
 class TDiffFileSink {
  public:
   virtual ~TDiffFileSink() = default;
@@ -57,6 +57,10 @@ inline std::string joined(std::string_view expected, std::string_view found) {
   return text;
 }
 
+// The name that a section of a plain or recursive diff goes by in its progress line: what its
+// "+++ " line names up to a tab, prefixes kept, or its "--- " line's when that is /dev/null.
+std::string_view sectionPath(std::string_view oldFile, std::string_view newFile);
+
 // The progress line of a file section, "Read diff for NAME", when the flags ask for it.
 void reportSection(TextOutput& progress, std::string_view name);
 
@@ -65,5 +69,22 @@ void reportSection(TextOutput& progress, std::string_view name);
 inline TLineText keptText(const TextInput& input, std::string_view text) {
   return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
 }
+
+// A line held while the lines after it are read: the input's own bytes where its lines stay,
+// else a copy of its own, so that texts kept from it later stay valid in either case.
+class THeldLine {
+ public:
+  THeldLine() = default;
+  THeldLine(const TextInput& input, std::string_view line)
+      : borrowed_(input.linesStay()), original_(borrowed_ ? line : std::string_view()),
+        copy_(borrowed_ ? std::string() : std::string(line)) {}
+  std::string_view view() const noexcept { return borrowed_ ? original_ : std::string_view(copy_); }
+  bool empty() const noexcept { return view().empty(); }
+
+ private:
+  bool borrowed_ = true;
+  std::string_view original_;
+  std::string copy_;
+};
 
 }  // namespace diffscrub

@@ -40,7 +40,7 @@ std::string dumpChunk(const TChunk& chunk) {
 std::string dumpDiff(const TMultipleDiffFiles& files) {
   std::string text;
   for (const TDiffFileEntry& entry : files) {
-    static const char* const forms[] = {"Index[", "Git[", "Text["};
+    static const char* const forms[] = {"Index[", "Git[", "Text[", "Plain["};
     text += forms[entry.form] + visible(entry.indexName) + "]\n";
     for (const TLineText& line : entry.header) text += "header[" + visible(line) + "]\n";
     if (entry.hasFileLines) {

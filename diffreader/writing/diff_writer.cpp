@@ -1,5 +1,7 @@
 #include "diffreader/writing/diff_writer.h"
 
+#include <algorithm>
+
 #include "conversions/number_text.h"
 #include "diffreader/model/text_prefetch.h"
 #include "diffreader/writing/section_layout.h"
@@ -7,10 +9,11 @@
 namespace diffscrub {
 
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
+  const bool several = std::count_if(files.begin(), files.end(), countsAsIndexSection) > 1;
   for (size_t k = 0; k < files.size(); ++k) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
-    if (writesIndexHeader(entry, files.size() > 1)) {
+    if (writesIndexHeader(entry, several)) {
       out.write("Index: ");
       out.writeLine(entry.indexName);
       out.writeLine(indexSeparatorLine);

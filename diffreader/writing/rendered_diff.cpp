@@ -156,7 +156,7 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
 }
 
 void TRenderedDiff::append(const TDiffFileEntry& entry) {
-  ++sections_;
+  if (countsAsIndexSection(entry)) ++sections_;
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
     onlyIfSeveral_ = !writesIndexHeader(entry, false);

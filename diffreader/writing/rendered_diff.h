@@ -91,7 +91,7 @@ class TRenderedDiff {
   size_t freePieces_ = 0;       // room left in the last block
   char* copied_ = nullptr;      // room for copied bytes
   size_t freeBytes_ = 0;
-  size_t sections_ = 0;
+  size_t sections_ = 0;  // of the Index form
   size_t pieceCount_ = 0;
   bool onlyIfSeveral_ = false;  // for the pieces appended now
 };
