@@ -72,6 +72,55 @@ struct FailCase {
   std::string message;
 };
 
+TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
+  const std::vector<ReadCase> cases = {
+      {"text before a single-file diff", "Description\n\n--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n",
+       "Text[]\nheader[Description]\nheader[]\nIndex[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
+      {"text before an Index section", "Subject: a patch\nIndex: a\n===\n--- a\n+++ a\n",
+       "Text[]\nheader[Subject: a patch]\nIndex[a]\nold[a] new[a]\n"},
+      {"an Index line needs its separator to start a section", "Notes\nIndex: a\nnot a separator\n--- a\n+++ a\n",
+       "Text[]\nheader[Notes]\nheader[Index: a]\nheader[not a separator]\nIndex[]\nold[a] new[a]\n"},
+      {"a notice first, text between sections, a diff line without a --- line",
+       "Only in old: z\ndiff -r old/a new/a\n--- old/a\n+++ new/a\n@@ -1 +1 @@\n-x\n+y\n"
+       "Binary files old/b and new/b differ\ndiff -r 1234 c\nBinary file c has changed\n",
+       "Text[]\nheader[Only in old: z]\nGit[new/a]\nheader[diff -r old/a new/a]\nold[old/a] new[new/a]\n"
+       "@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[Binary files old/b and new/b differ]\n"
+       "header[diff -r 1234 c]\nheader[Binary file c has changed]\n"},
+      {"a recursive section named by its old file when the new one is /dev/null",
+       "diff -r 1234 gone\n--- a/gone\tThu Jan 01 00:00:00 1970 +0000\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n",
+       "Git[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] new[/dev/null]\n"
+       "@@ -1,1 +0,0 @@\n-x\n"},
+      {"a plain multi-file diff", "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\n+++ b\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n",
+       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\nold[b] new[b]\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n"},
+      {"a single-file diff ends at a --- line without a +++ line after a blank", "--- a\n+++ a\n\n--- b\n+++ b\n",
+       "Index[]\nold[a] new[a]\n"},
+      {"headings and empty context lines in the Index form, CR LF ends",
+       "Index: a\r\n====\r\n--- a\r\n+++ a\r\n@@ -1,2 +1,2 @@ f(void)\r\n\r\n-x\r\n+y\r\n",
+       "Index[a]\nold[a] new[a]\n@@ -1,2 +1,2 @@ f(void)\n \n-x\n+y\n"},
+      {"no section start anywhere", "hello\nIndex: a\n--- a\n", ""},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
+    EXPECT_EQ(dumpDiff(readText(c.input, {}, nullptr, 1)), c.dump) << c.name << ", bytewise";
+  }
+  std::string progress;
+  readText("--- a\n+++ a/x\tdate\n--- b\n+++ /dev/null\n", {gfVerboseOutputFileNames}, &progress);
+  EXPECT_EQ(progress, "Read diff for a/x\nRead diff for b\n");
+  const std::vector<FailCase> failures = {
+      {"a hunk line after the counts of a recursive section", "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n y\n",
+       "Expected @@ for chunk or Index: for new file, but got:  y"},
+      {"a second marker in a recursive section",
+       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n\\ No newline at end of file\n\\ No newline at end of file\n",
+       "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
+      {"a plain section without its +++ line", "x\n--- a\n+++ a\n--- b\nfoo\n",
+       "Expected @@ for chunk or Index: for new file, but got: --- b"},
+  };
+  for (const FailCase& c : failures) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW_MSG(readText(c.input), EParseException, c.message);
+  }
+}
+
 TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
   const std::vector<FailCase> cases = {
       {"empty input", "", "No input"},
