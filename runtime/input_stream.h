@@ -55,9 +55,10 @@ class MemorySource : public ByteSource {
 // The message of a failed read, chosen by the system error number.
 std::string readFailureMessage(int error);
 
-// Text input split into lines. A line ends at LF, CR LF or a lone CR; the terminator is
-// never part of the line, and a CR LF pair counts as one terminator also when the two bytes
-// arrive in different reads. Lines are cut out of large blocks without a call per byte.
+// Text input split into lines. A line ends at LF, CR LF or a lone CR (or, when asked, at LF
+// alone); the terminator is never part of the line, and a CR LF pair counts as one terminator
+// also when the two bytes arrive in different reads. Lines are cut out of large blocks without
+// a call per byte.
 //
 // How long a line's view stays valid depends on where the bytes are held:
 // - read through one buffer that is used again: until the next readLine() or atEnd();
@@ -76,7 +77,8 @@ class TextInput {
   // True when a line's view stays valid after the next line is read.
   bool linesStay() const noexcept { return keepIn_ != nullptr || source_ == nullptr; }
 
-  // The next line without its terminator; the empty line at the end of the input.
+  // The next line without its terminator; at the end of the input an empty line with no
+  // data at all, which tells it from an empty line of the input.
   std::string_view readLine() {
     // Nearly always the whole line and its terminator are buffered; that case stays inline.
     // Line ends are looked for 64 bytes at a time, and the ends found are kept for the lines
@@ -110,6 +112,19 @@ class TextInput {
 
   // True when no further byte can be read; waits for input on a pipe or terminal.
   bool atEnd() { return begin_ >= end_ && atEndOfSource(); }
+
+  // Whether a CR ends a line (alone, or as the first byte of CR LF), as by default; without,
+  // only LF does, and a CR right before the LF is the last byte of the line.
+  void setCrEndsLines(bool ends) noexcept {
+    secondLineEnd_ = ends ? '\r' : '\n';
+    dropWindow();
+  }
+
+  // Whether `line`, the line that the last readLine() returned, ended in CR LF.
+  bool endedInCrLf(std::string_view line) const noexcept {
+    const char* end = line.data() + line.size();
+    return end + 1 < buffer_ + end_ && end >= buffer_ && end[0] == '\r' && end[1] == '\n';
+  }
 
   // Gives back `line`, which must be the line that the last readLine() returned, so that the
   // next readLine() returns it again: for readers that must look one line ahead.
@@ -177,10 +192,10 @@ class TextInput {
   }
 
   // A bit for every LF and CR among the 64 bytes at `from`, the lowest for the first byte.
-  static uint64_t lineEndsIn(const char* from) {
+  uint64_t lineEndsIn(const char* from) const {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i cr = _mm_set1_epi8(secondLineEnd_);
     uint64_t ends = 0;
     for (int part = 0; part < 4; ++part) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
@@ -192,7 +207,7 @@ class TextInput {
 #else
     uint64_t ends = 0;
     for (size_t k = 0; k < windowSize; ++k) {
-      if (from[k] == '\n' || from[k] == '\r') ends |= uint64_t{1} << k;
+      if (from[k] == '\n' || from[k] == secondLineEnd_) ends |= uint64_t{1} << k;
     }
     return ends;
 #endif
@@ -200,10 +215,10 @@ class TextInput {
 
   // The first LF or CR at or after `from`, or `end`. Lines are short, so where SSE2 is there
   // sixteen bytes are looked at in one step rather than calling out for each line.
-  static const char* findLineEnd(const char* from, const char* end) {
+  const char* findLineEnd(const char* from, const char* end) const {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i cr = _mm_set1_epi8(secondLineEnd_);
     while (end - from >= 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
       unsigned found = static_cast<unsigned>(
@@ -211,13 +226,13 @@ class TextInput {
       if (found != 0) return from + std::countr_zero(found);
       from += 16;
     }
-    while (from != end && *from != '\n' && *from != '\r') ++from;
+    while (from != end && *from != '\n' && *from != secondLineEnd_) ++from;
     return from;
 #else
     // CR is rare: it is looked for only up to the LF.
     const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
     const char* limit = lf != nullptr ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(limit - from)));
+    const char* cr = static_cast<const char*>(std::memchr(from, secondLineEnd_, static_cast<size_t>(limit - from)));
     return cr != nullptr ? cr : limit;
 #endif
   }
@@ -242,6 +257,8 @@ class TextInput {
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;
   uint64_t windowEnds_ = 0;
+  // The byte besides LF that ends a line: CR, or LF again when only LF ends lines.
+  char secondLineEnd_ = '\r';
 };
 
 }  // namespace diffscrub

@@ -26,7 +26,8 @@ struct ReadCase {
 TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
   const std::vector<ReadCase> cases = {
       {"single file, marker after the last line",
-       "--- a.txt\t2020-01-01\n+++ b.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\ No newline at end of file\n",
+       "--- a.txt\t2020-01-01\n+++ b.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\ No newline at end "
+       "of file\n",
        "Index[]\nold[a.txt\\x092020-01-01] new[b.txt]\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\\n"},
       {"crlf reads like lf", "--- a\r\n+++ b\r\n@@ -1 +1 @@\r\n-x\r\n+y\r\n",
        "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
@@ -34,14 +35,14 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
        "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-x\n\\ No newline at end of file\n+x\n",
        "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n\\\n+x\n"},
       {"index lines in any case, and without a blank",
-       "index: a.txt\n===\n--- a\n+++ a\nINDEX: b.txt\n\n--- b\n+++ b\nIndex:c.txt\n=\n--- c\n+++ c\n",
+       "index: a.txt\n===\n--- a\n+++ a\nINDEX: b.txt\n\n--- b\n+++ b\nIndex:c.txt\n=\n--- c\n+++ "
+       "c\n",
        "Index[a.txt]\nold[a] new[a]\nIndex[b.txt]\nold[b] new[b]\nIndex[.txt]\nold[c] new[c]\n"},
       {"one empty line between sections, one at the end",
        "Index: a\n==\n--- a\n+++ a\n@@ -1 +1 @@\n-1\n+2\n\nIndex: b\n==\n--- b\n+++ b\n\n",
        "Index[a]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-1\n+2\nIndex[b]\nold[b] new[b]\n"},
       {"two empty lines end the reading",
-       "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n",
-       "Index[a]\nold[a] new[a]\n"},
+       "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n", "Index[a]\nold[a] new[a]\n"},
       {"a line starting with In ends the section and the reading",
        "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n", "Index[a]\nold[a] new[a]\n"},
       {"a single-file diff ends with its first section",
@@ -78,26 +79,47 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "Text[]\nheader[Description]\nheader[]\nIndex[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
       {"text before an Index section", "Subject: a patch\nIndex: a\n===\n--- a\n+++ a\n",
        "Text[]\nheader[Subject: a patch]\nIndex[a]\nold[a] new[a]\n"},
-      {"an Index line needs its separator to start a section", "Notes\nIndex: a\nnot a separator\n--- a\n+++ a\n",
-       "Text[]\nheader[Notes]\nheader[Index: a]\nheader[not a separator]\nIndex[]\nold[a] new[a]\n"},
+      {"an Index line needs its separator to start a section",
+       "Notes\nIndex: a\nnot a separator\n--- a\n+++ a\n",
+       "Text[]\nheader[Notes]\nheader[Index: a]\nheader[not a separator]\nIndex[]\nold[a] "
+       "new[a]\n"},
       {"a notice first, text between sections, a diff line without a --- line",
        "Only in old: z\ndiff -r old/a new/a\n--- old/a\n+++ new/a\n@@ -1 +1 @@\n-x\n+y\n"
        "Binary files old/b and new/b differ\ndiff -r 1234 c\nBinary file c has changed\n",
-       "Text[]\nheader[Only in old: z]\nGit[new/a]\nheader[diff -r old/a new/a]\nold[old/a] new[new/a]\n"
+       "Text[]\nheader[Only in old: z]\nGit[new/a]\nheader[diff -r old/a new/a]\nold[old/a] "
+       "new[new/a]\n"
        "@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[Binary files old/b and new/b differ]\n"
        "header[diff -r 1234 c]\nheader[Binary file c has changed]\n"},
       {"a recursive section named by its old file when the new one is /dev/null",
-       "diff -r 1234 gone\n--- a/gone\tThu Jan 01 00:00:00 1970 +0000\n+++ /dev/null\n@@ -1 +0,0 @@\n-x\n",
-       "Git[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] new[/dev/null]\n"
+       "diff -r 1234 gone\n--- a/gone\tThu Jan 01 00:00:00 1970 +0000\n+++ /dev/null\n@@ -1 +0,0 "
+       "@@\n-x\n",
+       "Git[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] "
+       "new[/dev/null]\n"
        "@@ -1,1 +0,0 @@\n-x\n"},
-      {"a plain multi-file diff", "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\n+++ b\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n",
-       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\nold[b] new[b]\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n"},
-      {"a single-file diff ends at a --- line without a +++ line after a blank", "--- a\n+++ a\n\n--- b\n+++ b\n",
-       "Index[]\nold[a] new[a]\n"},
+      {"a plain multi-file diff",
+       "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\n+++ b\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n",
+       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\nold[b] new[b]\n@@ -1,2 +1,2 @@ "
+       "f()\n \n-p\n+q\n"},
+      {"a single-file diff ends at a --- line without a +++ line after a blank",
+       "--- a\n+++ a\n\n--- b\n+++ b\n", "Index[]\nold[a] new[a]\n"},
       {"headings and empty context lines in the Index form, CR LF ends",
        "Index: a\r\n====\r\n--- a\r\n+++ a\r\n@@ -1,2 +1,2 @@ f(void)\r\n\r\n-x\r\n+y\r\n",
        "Index[a]\nold[a] new[a]\n@@ -1,2 +1,2 @@ f(void)\n \n-x\n+y\n"},
       {"no section start anywhere", "hello\nIndex: a\n--- a\n", ""},
+      {"a lone CR inside a git diff's line is part of it",
+       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n a\rb\n-c\n+d\n",
+       "Git[f]\nheader[diff --git a/f b/f]\nold[a/f] new[b/f]\n@@ -1,2 +1,2 @@\n "
+       "a\\x0Db\n-c\n+d\n"},
+      {"a heading in a git diff whose every line ends in CR LF keeps its CRs",
+       "diff --git a/f b/f\r\n--- a/f\r\n+++ b/f\r\n@@ -1,2 +1,1 @@ f()\r\n\r\n-c\r\n\\ No newline "
+       "at end of file\r\n",
+       "Git[f]\nheader[diff --git a/f b/f\\x0D]\nold[a/f\\x0D] new[b/f\\x0D]\n@@ -1,2 +1,1 @@ "
+       "f()\\x0D\n \\x0D\n-c\\x0D\n\\\n"},
+      {"text before a recursive section is read by LF alone",
+       "notes\na\rnote\ndiff -r x f\n--- f\n+++ f\n",
+       "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nGit[f]\nheader[diff -r x f]\nold[f] new[f]\n"},
+      {"text before a single-file section is split at its CRs", "a\rnote\r\n--- f\r\n+++ f\r\n",
+       "Text[]\nheader[a]\nheader[note]\nIndex[]\nold[f] new[f]\n"},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
@@ -107,10 +129,12 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
   readText("--- a\n+++ a/x\tdate\n--- b\n+++ /dev/null\n", {gfVerboseOutputFileNames}, &progress);
   EXPECT_EQ(progress, "Read diff for a/x\nRead diff for b\n");
   const std::vector<FailCase> failures = {
-      {"a hunk line after the counts of a recursive section", "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n y\n",
+      {"a hunk line after the counts of a recursive section",
+       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n y\n",
        "Expected @@ for chunk or Index: for new file, but got:  y"},
       {"a second marker in a recursive section",
-       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n\\ No newline at end of file\n\\ No newline at end of file\n",
+       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n\\ No newline at end of file\n\\ "
+       "No newline at end of file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
       {"a plain section without its +++ line", "x\n--- a\n+++ a\n--- b\nfoo\n",
        "Expected @@ for chunk or Index: for new file, but got: --- b"},
@@ -125,7 +149,8 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
   const std::vector<FailCase> cases = {
       {"empty input", "", "No input"},
       {"empty first line", "\n--- a\n", "No input"},
-      {"separator with a blank", "Index: a\n=== \n", "Invalid input: Expected a line of =, but got \"=== \""},
+      {"separator with a blank", "Index: a\n=== \n",
+       "Invalid input: Expected a line of =, but got \"=== \""},
       {"end after the index line", "Index: a\n", "Expected --- , but got : "},
       {"no file header", "Index: a\n==\nfoo\n", "Expected --- , but got : foo"},
       {"end after the old file line", "--- a\n", "Expected +++ , but got : "},
@@ -135,18 +160,25 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
       {"a second file without index lines", "--- a\n+++ b\n--- c\n",
        "Expected @@ for chunk or Index: for new file, but got: --- c"},
       {"three @", "--- a\n+++ b\n@@@ -1 +1 @@\n", "Expected @@ -, but got: @@@ -1 +1 @@"},
-      {"two blanks after @@", "--- a\n+++ b\n@@  -1 +1 @@\n", "Expected @@ -, but got: @@  -1 +1 @@"},
+      {"two blanks after @@", "--- a\n+++ b\n@@  -1 +1 @@\n",
+       "Expected @@ -, but got: @@  -1 +1 @@"},
       {"too few body lines", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n@@ -5 +5 @@\n",
        "Expected chunk line starting with - +, but got: @@ -5 +5 @@"},
       {"too many body lines", "--- a\n+++ b\n@@ -1 +1 @@\n x\n+y\n",
        "Expected @@ for chunk or Index: for new file, but got: +y"},
-      {"end inside a body", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n", "Expected chunk line starting with - +, but got: "},
-      {"lone cr splits a body line", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n", "Expected chunk line starting with - +, but got: y"},
-      {"marker spelled differently", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n-x\n\\ no newline at end of file\n",
+      {"end inside a body", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n",
+       "Expected chunk line starting with - +, but got: "},
+      {"lone cr splits a body line", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n",
+       "Expected chunk line starting with - +, but got: y"},
+      {"marker spelled differently",
+       "--- a\n+++ b\n@@ -1,2 +1,2 @@\n-x\n\\ no newline at end of file\n",
        "Expected chunk line starting with - +, but got: \\ no newline at end of file"},
-      {"a second marker after a chunk", "--- a\n+++ b\n@@ -1 +1 @@\n x\n\\ No newline at end of file\n\\ No newline at end of file\n",
+      {"a second marker after a chunk",
+       "--- a\n+++ b\n@@ -1 +1 @@\n x\n\\ No newline at end of file\n\\ No newline at end of "
+       "file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
-      {"a marker after a chunk without lines", "--- a\n+++ b\n@@ -0,0 +0,0 @@\n\\ No newline at end of file\n",
+      {"a marker after a chunk without lines",
+       "--- a\n+++ b\n@@ -0,0 +0,0 @@\n\\ No newline at end of file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
       {"two billion lines announced", "--- a\n+++ b\n@@ -1,2147483647 +1,2147483647 @@\n x\n",
        "Expected chunk line starting with - +, but got: "},
@@ -189,7 +221,8 @@ TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {
       {{gfVerboseOutputFileNames}, "Read diff for a.txt\nRead diff for b.txt\n"},
       {{gfVerboseOutputChunks}, "  Read chunk: -12,1  +12,2\n  Read chunk: -1,0  +0,0\n"},
       {{gfVerboseOutputFileNames, gfVerboseOutputChunks},
-       "Read diff for a.txt\n  Read chunk: -12,1  +12,2\nRead diff for b.txt\n  Read chunk: -1,0  +0,0\n"},
+       "Read diff for a.txt\n  Read chunk: -12,1  +12,2\nRead diff for b.txt\n  Read chunk: -1,0  "
+       "+0,0\n"},
   };
   for (const auto& [flags, expected] : cases) {
     std::string progress;
@@ -214,8 +247,9 @@ TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
 TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
   auto arena = std::make_unique<RunArena>();
   // The first chunk is complete when the second one's body fails.
-  EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@\n-w\n+v\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"),
-               EParseException);
+  EXPECT_THROW(
+      readText("--- a\n+++ b\n@@ -1 +1 @@\n-w\n+v\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"),
+      EParseException);
   arena.reset();
   // Nothing kept from the failed read may reach the arena now; the sanitizers see it if so.
   EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n")),
@@ -244,7 +278,7 @@ TEST(BeginsWithTest, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(beginsWith("I", "In"));
   EXPECT_FALSE(beginsWith("", "@@"));
   EXPECT_FALSE(beginsWith("\xC9n", "\xE9n"));  // bytes above 127 are not letters
-  EXPECT_FALSE(beginsWith("[@", "{@"));           // nor are the neighbours of the letters
+  EXPECT_FALSE(beginsWith("[@", "{@"));        // nor are the neighbours of the letters
 }
 
 }  // namespace

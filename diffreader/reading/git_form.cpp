@@ -33,7 +33,7 @@ constexpr std::string_view gitSectionStart = "diff --git ";
 // The path that a "diff --git a/P b/Q" line names, for the progress line: P when both are the
 // same, else Q; the line's rest when it has another shape (quoted names, say).
 std::string_view sectionPath(std::string_view diffLine) {
-  std::string_view names = diffLine.substr(gitSectionStart.size());
+  std::string_view names = withoutCr(diffLine).substr(gitSectionStart.size());
   if (names.size() >= 5 && names.size() % 2 == 1 && names.starts_with("a/")) {
     size_t half = (names.size() - 5) / 2;
     if (names.substr(2 + half, 3) == " b/" && names.substr(2, half) == names.substr(5 + half))
@@ -101,7 +101,7 @@ class GitFormReader {
         entry.header.push_back(kept(*line));
         entry.changeInItself = true;
         return nextLine();
-      } else if (*line == "GIT binary patch") {
+      } else if (withoutCr(*line) == "GIT binary patch") {
         entry.header.push_back(kept(*line));
         entry.changeInItself = true;
         return readGitBinaryBlocks(input_, entry.header);
@@ -124,7 +124,7 @@ class GitFormReader {
   static void rejectStrayBodyLine(std::string_view line) {
     bool bodyLike = !line.empty() && (line[0] == ' ' || line[0] == '+' || line[0] == '-');
     // "-- " opens the signature after the last section of a mail.
-    if (bodyLike && line != "-- ") {
+    if (bodyLike && withoutCr(line) != "-- ") {
       throw EParseException("Expected @@ for chunk or Index: for new file, but got: " +
                             std::string(line));
     }
@@ -138,9 +138,10 @@ class GitFormReader {
     for (;;) {
       std::optional<std::string_view> line = nextLine();
       if (!line) return line;
-      if (*line == missingNewLineMarker && !chunks.empty() && !chunks.back().lines.empty() &&
+      if (isMarkerLine(*line) && !chunks.empty() && !chunks.back().lines.empty() &&
           chunks.back().lines.back().lineType != ltMissingNewLine) {
-        chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
+        chunks.back().lines.push_back(
+            {kept(line->substr(missingNewLineMarker.size())), ltMissingNewLine});
       } else if (line->starts_with("@@")) {
         readChunk(input_, *line, chunks.emplace_back(), progress_);
       } else {
@@ -160,12 +161,12 @@ class GitFormReader {
     for (;;) {
       std::optional<std::string_view> line = nextLine();
       if (!line) return line;
-      if (*line == missingNewLineMarker && afterBody) {
+      if (isMarkerLine(*line) && afterBody) {
         entry.header.push_back(kept(*line));
         afterBody = false;
       } else if (line->starts_with("@@")) {
         readChunkVerbatim(input_, *line, entry.header, progress_);
-        afterBody = entry.header.back().view() != missingNewLineMarker;
+        afterBody = !isMarkerLine(entry.header.back().view());
       } else {
         rejectStrayBodyLine(*line);
         return line;

@@ -1,15 +1,14 @@
 // The git form: sections, their verbatim parts and the text between them, read and written
 // back in place; and which sections outlive their hunks.
 
-#include "diffreader/diff_reading.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
+#include "diffreader/testing/diff_dump.h"
 #include "runtime/expect_failure.h"
 
 namespace diffscrub {
@@ -126,7 +125,8 @@ TEST(GitFormTest, IsRecognisedByItsFirstLineOrAfterText) {
            "commit " + std::string(40, 'D'), "DIFF --GIT a/f b/f"}) {
     EXPECT_FALSE(beginsGitForm(first)) << first;
     // Another first line is text before the first section, kept as it stands.
-    EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)), "Text[]\nheader[" + first + "]\n" + dumpDiff(readText(modified)))
+    EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)),
+              "Text[]\nheader[" + first + "]\n" + dumpDiff(readText(modified)))
         << first;
   }
 }

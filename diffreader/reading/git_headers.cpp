@@ -34,6 +34,7 @@ const TGitHeaderKind* gitHeaderKind(std::string_view line) {
 }
 
 bool namesLinkOrSubmodule(std::string_view modeLine) {
+  modeLine = withoutCr(modeLine);
   return modeLine.ends_with(" 120000") || modeLine.ends_with(" 160000");
 }
 
@@ -48,7 +49,7 @@ std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimL
     lines.push_back(keptText(input, *line));
     while ((line = nextLine())) {
       lines.push_back(keptText(input, *line));
-      if (line->empty()) break;
+      if (withoutCr(*line).empty()) break;
     }
   }
 }

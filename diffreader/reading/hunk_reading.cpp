@@ -24,7 +24,8 @@ constexpr int64_t maximumReservedLines = 4096;
 // again), and the room never exceeds sixteen times the lines that exist.
 size_t grownRoom(size_t room, int64_t announced) {
   size_t most = room * 16;
-  return announced > 0 && static_cast<uint64_t>(announced) <= most ? static_cast<size_t>(announced) : most;
+  return announced > 0 && static_cast<uint64_t>(announced) <= most ? static_cast<size_t>(announced)
+                                                                   : most;
 }
 
 void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
@@ -39,7 +40,8 @@ bool readShortDecimal(std::string_view text, size_t& at, uint32_t& value) {
     if (digit > 9) break;
     value = value * 10 + digit;
   }
-  return at > from && (at == text.size() || static_cast<unsigned char>(text[at]) - unsigned{'0'} > 9);
+  return at > from &&
+         (at == text.size() || static_cast<unsigned char>(text[at]) - unsigned{'0'} > 9);
 }
 
 // Reads one "start[,count]" range and the blank after it from the front of `rest`.
@@ -57,7 +59,8 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
       return;
     }
     uint32_t second = 0;
-    if (rest[at] == ',' && readShortDecimal(rest, ++at, second) && at < rest.size() && rest[at] == ' ') {
+    if (rest[at] == ',' && readShortDecimal(rest, ++at, second) && at < rest.size() &&
+        rest[at] == ' ') {
       start = static_cast<int32_t>(first);
       count = static_cast<int32_t>(second);
       rest.remove_prefix(at + 1);
@@ -99,70 +102,79 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
 constexpr std::string_view emptyContextLine = " ";
 
 // Reads the body lines of a chunk with the given counts and hands each one, whole, with its
-// kind to `take`.
+// kind and its text to `take`.
 template <typename Take>
 void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   while (oldSeen < oldCount || newSeen < newCount) {
-    // The end of the input reads as an empty line too, and stays an error.
-    if (input.atEnd()) throw EParseException("Expected chunk line starting with - +, but got: ");
-    std::string_view line = input.readLine();
-    if (line.empty()) line = emptyContextLine;
+    const std::string_view line = input.readLine();
     switch (line.empty() ? '\0' : line.front()) {
       case ' ':
         oldSeen = wrappingAdd(oldSeen, 1);
         newSeen = wrappingAdd(newSeen, 1);
-        take(ltBoth, line);
+        take(ltBoth, line, line.substr(1));
         break;
       case '-':
         oldSeen = wrappingAdd(oldSeen, 1);
-        take(ltOld, line);
+        take(ltOld, line, line.substr(1));
         break;
       case '+':
         newSeen = wrappingAdd(newSeen, 1);
-        take(ltNew, line);
+        take(ltNew, line, line.substr(1));
+        break;
+      case '\0':
+        // The end of the input reads as an empty line too, and stays an error.
+        if (line.data() == nullptr)
+          throw EParseException("Expected chunk line starting with - +, but got: ");
+        oldSeen = wrappingAdd(oldSeen, 1);
+        newSeen = wrappingAdd(newSeen, 1);
+        take(ltBoth, emptyContextLine, emptyContextLine.substr(1));
         break;
       default:
-        if (line != missingNewLineMarker) {
+        // Where only LF ends lines, an empty line of a CR LF diff is its CR, and a marker
+        // keeps its CR as its text.
+        if (line == "\r") {
+          oldSeen = wrappingAdd(oldSeen, 1);
+          newSeen = wrappingAdd(newSeen, 1);
+          take(ltBoth, line, line);
+        } else if (isMarkerLine(line)) {
+          take(ltMissingNewLine, line, line.substr(missingNewLineMarker.size()));
+        } else {
           throw EParseException(joined("Expected chunk line starting with - +, but got: ", line));
         }
-        take(ltMissingNewLine, line);
     }
   }
 }
 
-// The text of a body line of the given kind: everything after its prefix; none for a marker.
-std::string_view textOfBodyLine(TLineType type, std::string_view line) {
-  return type == ltMissingNewLine ? std::string_view() : line.substr(1);
-}
-
-void readChunkBody(TextInput& input, TChunk& result) {
+DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, TChunk& result) {
   int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   if (announced < 0) throw ERangeError();
   // A body has no more lines than the input has bytes left, which settles the room for
   // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
   size_t left = input.bytesLeftInMemory();
-  size_t reserved = left != SIZE_MAX ? std::min(static_cast<size_t>(announced), left + 1)
-                                     : static_cast<size_t>(std::min(announced, maximumReservedLines));
+  size_t reserved = left != SIZE_MAX
+                        ? std::min(static_cast<size_t>(announced), left + 1)
+                        : static_cast<size_t>(std::min(announced, maximumReservedLines));
   if (input.linesStay()) {
     // The lines stay where they are, so each borrows its text. Context counts on both sides,
     // so the announced room can be twice what the body needs; the section's memory is used
     // again for the next one, so that costs nothing that lasts.
     TDiffLines& lines = result.lines;
     lines.reserve(reserved);
-    readBodyLines(input, result.oldCount, result.newCount,
-                            [&](TLineType type, std::string_view line) DIFFSCRUB_ALWAYS_INLINE {
-                              if (lines.size() == lines.capacity()) [[unlikely]] {
-                                lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
-                              }
-                              TDiffLine& taken = lines.emplace_back();
-                              taken.lineType = type;
-                              // The empty context line that stands for an empty git line is
-                              // the program's own, not the input's: nothing to borrow.
-                              if (line.data() == emptyContextLine.data()) return;
-                              taken.text.borrow(textOfBodyLine(type, line));
-                            });
+    readBodyLines(
+        input, result.oldCount, result.newCount,
+        [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
+          if (lines.size() == lines.capacity()) [[unlikely]] {
+            lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+          }
+          TDiffLine& taken = lines.emplace_back();
+          taken.lineType = type;
+          // The empty context line that stands for an empty line is the
+          // program's own, not the input's: nothing to borrow.
+          if (line.data() == emptyContextLine.data()) return;
+          taken.text.borrow(text);
+        });
     return;
   }
   // Otherwise the lines are gathered, with copies of their texts, in a buffer kept from chunk
@@ -175,15 +187,17 @@ void readChunkBody(TextInput& input, TChunk& result) {
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(reserved);
-  readBodyLines(input, result.oldCount, result.newCount, [](TLineType type, std::string_view line) {
-    body.push_back({TLineText(textOfBodyLine(type, line)), type});
-  });
+  readBodyLines(input, result.oldCount, result.newCount,
+                [](TLineType type, std::string_view, std::string_view text) {
+                  body.push_back({TLineText(text), type});
+                });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
 }
 
 // Reads the header line's numbers into `result` and reports the chunk; returns what follows
 // the two ranges.
-std::string_view readChunkHeader(std::string_view headerLine, TChunk& result, TextOutput& progress) {
+std::string_view readChunkHeader(std::string_view headerLine, TChunk& result,
+                                 TextOutput& progress) {
   if (!beginsWith(headerLine, "@@ -")) {
     throw EParseException(joined("Expected @@ -, but got: ", headerLine));
   }
@@ -205,7 +219,9 @@ namespace {
 
 // The header's numbers into `result`; returns the heading after the closing "@@" (diff -p and
 // git put the enclosing function there).
-std::string_view readHeaderAndHeading(std::string_view headerLine, TChunk& result, TextOutput& progress) {
+DIFFSCRUB_ALWAYS_INLINE inline std::string_view readHeaderAndHeading(std::string_view headerLine,
+                                                                     TChunk& result,
+                                                                     TextOutput& progress) {
   std::string_view rest = readChunkHeader(headerLine, result, progress);
   if (!rest.starts_with("@@")) throw EParseException(joined("Expected @@, but got: ", rest));
   return rest.substr(2);
@@ -213,7 +229,8 @@ std::string_view readHeaderAndHeading(std::string_view headerLine, TChunk& resul
 
 }  // namespace
 
-void readChunk(TextInput& input, std::string_view headerLine, TChunk& result, TextOutput& progress) {
+void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
+               TextOutput& progress) {
   // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
   result.heading = keptText(input, readHeaderAndHeading(headerLine, result, progress));
   readChunkBody(input, result);
@@ -225,10 +242,11 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
   readHeaderAndHeading(headerLine, numbers, progress);
   lines.push_back(keptText(input, headerLine));
   readBodyLines(input, numbers.oldCount, numbers.newCount,
-                      [&](TLineType, std::string_view line) {
-                        // An empty context line stays empty, as it stood.
-                        lines.push_back(line.data() == emptyContextLine.data() ? TLineText() : keptText(input, line));
-                      });
+                [&](TLineType, std::string_view line, std::string_view) {
+                  // An empty context line stays empty, as it stood.
+                  lines.push_back(line.data() == emptyContextLine.data() ? TLineText()
+                                                                         : keptText(input, line));
+                });
 }
 
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {

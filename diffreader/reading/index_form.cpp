@@ -71,7 +71,8 @@ void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result
       THeldLine oldLine(input, line);
       std::string_view next = input.readLine();
       if (!beginsWith(next, "+++ ")) {
-        throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", oldLine.view()));
+        throw EParseException(
+            joined("Expected @@ for chunk or Index: for new file, but got: ", oldLine.view()));
       }
       input.unreadLine(next);
       *ends.nextSection = std::move(oldLine);
@@ -131,7 +132,8 @@ void readSingleFileForm(TextInput& input, std::string_view firstLine, TDiffFileS
     const THeldLine oldLine = std::exchange(nextSection, {});
     entry = &sink.start();
     entry->form = sfPlain;
-    readSection(input, oldLine.view(), entry->diff, lookAhead, progress, {.nextSection = &nextSection, .reported = true});
+    readSection(input, oldLine.view(), entry->diff, lookAhead, progress,
+                {.nextSection = &nextSection, .reported = true});
     sink.finish();
   }
 }
@@ -191,7 +193,8 @@ void readIndexForm(TextInput& input, std::string_view firstLine, TDiffFileSink& 
     }
     if (beginsPropertyBlock(current))
       current = readPropertyBlock(input, current, entry.propertyBlock);
-    entry.changeInItself = entry.changeInItself || !entry.hasFileLines || !entry.propertyBlock.empty();
+    entry.changeInItself =
+        entry.changeInItself || !entry.hasFileLines || !entry.propertyBlock.empty();
     sink.finish();
   }
 }

@@ -5,7 +5,9 @@ namespace diffscrub {
 TGlobalDiffReadFlags globalDiffReadFlags;
 
 std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {
-  auto name = [](std::string_view file) { return file.substr(0, file.find('\t')); };
+  auto name = [](std::string_view file) {
+    return withoutCr(file).substr(0, withoutCr(file).find('\t'));
+  };
   return name(newFile) == "/dev/null" ? name(oldFile) : name(newFile);
 }
 

@@ -49,6 +49,17 @@ inline bool beginsWith(std::string_view line, std::string_view prefix) {
   return beginsWithIgnoringAsciiCase(line, prefix);
 }
 
+// `line` without the CR that ends it where only LF ends lines (the git and recursive forms):
+// that CR belongs to the line's end, which is written back as read, and is no part of what is
+// recognised or named.
+inline std::string_view withoutCr(std::string_view line) {
+  return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+// Whether `line` is the marker "\\ No newline at end of file", with the CR of its end where
+// only LF ends lines.
+inline bool isMarkerLine(std::string_view line) { return withoutCr(line) == missingNewLineMarker; }
+
 // A parse error's message: what was expected, then what was found.
 inline std::string joined(std::string_view expected, std::string_view found) {
   std::string text;
@@ -76,7 +87,8 @@ class THeldLine {
  public:
   THeldLine() = default;
   THeldLine(const TextInput& input, std::string_view line)
-      : borrowed_(input.linesStay()), original_(borrowed_ ? line : std::string_view()),
+      : borrowed_(input.linesStay()),
+        original_(borrowed_ ? line : std::string_view()),
         copy_(borrowed_ ? std::string() : std::string(line)) {}
   std::string_view view() const noexcept { return borrowed_ ? original_ : std::string_view(copy_); }
   bool empty() const noexcept { return view().empty(); }

@@ -77,9 +77,10 @@ class RecursiveFormReader {
     for (;;) {
       std::optional<std::string_view> line = nextLine();
       if (!line) return line;
-      if (*line == missingNewLineMarker && !chunks.empty() && !chunks.back().lines.empty() &&
+      if (isMarkerLine(*line) && !chunks.empty() && !chunks.back().lines.empty() &&
           chunks.back().lines.back().lineType != ltMissingNewLine) {
-        chunks.back().lines.push_back({TLineText(), ltMissingNewLine});
+        chunks.back().lines.push_back(
+            {kept(line->substr(missingNewLineMarker.size())), ltMissingNewLine});
       } else if (line->starts_with("@@")) {
         readChunk(input_, *line, chunks.emplace_back(), progress_);
       } else {
@@ -94,7 +95,8 @@ class RecursiveFormReader {
   static void rejectStrayBodyLine(std::string_view line) {
     const char first = line.empty() ? '\0' : line.front();
     // "-- " opens the signature of a mail.
-    if (first == ' ' || first == '+' || first == '\\' || (first == '-' && line != "-- ")) {
+    if (first == ' ' || first == '+' || first == '\\' ||
+        (first == '-' && withoutCr(line) != "-- ")) {
       throw EParseException(
           joined("Expected @@ for chunk or Index: for new file, but got: ", line));
     }

@@ -1,15 +1,14 @@
 // The parts that real svn output adds around the hunks: property blocks, binary notices and
 // sections without file lines are read whole, kept verbatim and written back in place.
 
-#include "diffreader/diff_reading.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
+#include "diffreader/testing/diff_dump.h"
 #include "runtime/expect_failure.h"
 
 namespace diffscrub {

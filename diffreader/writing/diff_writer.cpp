@@ -49,7 +49,9 @@ void writeChunk(TextOutput& out, const TChunk& chunk) {
   static constexpr char prefixes[] = {' ', '-', '+'};
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
-      out.writeLine(missingNewLineMarker);
+      // A marker's text is what followed it on its line: nothing, or the CR of a CR LF end.
+      out.write(missingNewLineMarker);
+      out.writeLine(line.text);
     } else {
       out.writeLine(prefixes[line.lineType], line.text);
     }

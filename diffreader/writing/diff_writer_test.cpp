@@ -21,13 +21,14 @@ TDiffFileEntry entry(std::string indexName, TChunks chunks = {}) {
 
 TEST(WriteMultipleDiffFilesTest, WritesTheCanonicalForm) {
   const TChunk first{1, 3, 1, 3, {{"one", ltBoth}, {"two", ltOld}, {"TWO", ltNew}, {"three", ltBoth}}};
-  const TChunk second{4, 1, 4, 1, {{"end", ltOld}, {"ignored", ltMissingNewLine}, {"end", ltNew}}};
+  // A marker's text is what followed it on its line: the CR of a CR LF end, where kept.
+  const TChunk second{4, 1, 4, 1, {{"end", ltOld}, {"\r", ltMissingNewLine}, {"end", ltNew}, {"", ltMissingNewLine}}};
   const std::vector<std::pair<TMultipleDiffFiles, std::string>> cases = {
       {{}, ""},
       {{entry("a.txt", {first}), entry("b.txt", {second})},
        "Index: a.txt\n" + separator + "\n--- a.txt\n+++ a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n"
        "Index: b.txt\n" + separator + "\n--- b.txt\n+++ b.txt\n@@ -4,1 +4,1 @@\n-end\n"
-       "\\ No newline at end of file\n+end\n"},
+       "\\ No newline at end of file\r\n+end\n\\ No newline at end of file\n"},
       {{entry("")}, "--- \n+++ \n"},
       {{entry("x")}, "Index: x\n" + separator + "\n--- x\n+++ x\n"},
       {{entry(""), entry("y")}, "Index: \n" + separator + "\n--- \n+++ \nIndex: y\n" + separator + "\n--- y\n+++ y\n"},

@@ -148,7 +148,12 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
   }
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
-      appendExpected(markerLine);
+      // A marker's text is what followed it on its line: nothing, or the CR of a CR LF end.
+      if (line.text.empty()) {
+        appendExpected(markerLine);
+      } else {
+        appendLine(missingNewLineMarker, line.text);
+      }
     } else {
       appendBodyLine(line.lineType, line.text);
     }

@@ -3,7 +3,7 @@
 # diff -Naurp over two trees (a changed, an added, a removed and a binary file, a file only on
 # one side, a file whose only change is whitespace), diff -up of one file, concatenated diff -u
 # runs under a description, a quilt series' patch, hg diff, hg diff --git and hg export, and
-# svn diff --git and svn diff -x -p. Each output is applied to the old tree with the producer's
+# svn diff --git and svn diff -x -p, and git diffs of files with CR bytes. Each output is applied to the old tree with the producer's
 # own applier and compared with the new tree up to whitespace; the whitespace-only file must be
 # gone from the output.
 #
@@ -143,5 +143,25 @@ for raw in svn-git.diff svn-p.diff; do
 done
 grep -qx 'new file mode 100644' svn-git.diff.clean || fail "svn diff --git: the git header is not kept"
 
+# git with a file stored with CR LF line ends and a file with a CR inside a line: only LF ends
+# a line of a git diff, and the CRs are written back, so git apply takes the output.
+rm -rf gitcr && mkdir gitcr && (
+  cd gitcr
+  git init -q . && git config core.autocrlf false
+  printf 'one\r\ntwo\r\n  three\r\nfour\r\n' > crlf.txt
+  printf 'a\rb\nsecond\n' > lone-cr.txt
+  git add . && git -c user.email=t@example.invalid -c user.name=test commit -qm base
+  printf 'one\r\ntwo changed\r\n    three\r\nfour\r\n' > crlf.txt
+  printf 'a\rb\nsecond line\n' > lone-cr.txt
+  cp crlf.txt ../crlf.new && cp lone-cr.txt ../lone-cr.new
+  git diff > ../git-cr.diff
+  git checkout -q .
+) || fail "git CR: making the repository failed"
+"$diffscrub" < git-cr.diff > git-cr.clean 2> /dev/null || fail "git CR: status $?"
+grep -q $'^-  three\r$' git-cr.clean && fail "git CR: the re-indented line is still a change"
+(cd gitcr && git apply ../git-cr.clean) || fail "git CR: git apply failed"
+cmp -s gitcr/lone-cr.txt lone-cr.new || fail "git CR: the file with a CR inside a line differs"
+diff -q <(sed 's/^ *//' gitcr/crlf.txt) <(sed 's/^ *//' crlf.new) > /dev/null || fail "git CR: the CR LF file differs"
+
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
-echo "forms: diff -ru, diff -Naurp, diff -up, plain, quilt, hg and svn --git outputs apply"
+echo "forms: diff -ru, diff -Naurp, diff -up, plain, quilt, hg, svn --git and git CR outputs apply"
