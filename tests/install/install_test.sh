@@ -57,6 +57,7 @@ check_git_scrub() {
     fail "$what: scrub.options not used: $(cat "$work/scrubbed" "$work/scrub-progress")"
   "${scrub[@]}" HEAD -- no-such-file > "$work/scrubbed" && [ ! -s "$work/scrubbed" ] ||
     fail "$what: git scrub with git diff arguments"
+  bash "$source/tests/install/git_scrub_test.sh" "$prefix" || fail "$what: git scrub as git diff"
   MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man git-scrub 2>/dev/null | grep -q 'scrub.options' ||
     fail "$what: man git-scrub does not show the page"
   # git's completion loads ours for `git scrub`, which completes what git diff takes.
