@@ -119,36 +119,11 @@ class GitFormReader {
     return newLine;
   }
 
-  // A line after a section's hunks that can only be a stray hunk line is rejected, with the
-  // message of a body longer than its counts in the other forms.
-  static void rejectStrayBodyLine(std::string_view line) {
-    bool bodyLike = !line.empty() && (line[0] == ' ' || line[0] == '+' || line[0] == '-');
-    // "-- " opens the signature after the last section of a mail.
-    if (bodyLike && withoutCr(line) != "-- ") {
-      throw EParseException("Expected @@ for chunk or Index: for new file, but got: " +
-                            std::string(line));
-    }
-  }
-
   std::optional<std::string_view> readHunks(std::string_view oldLine, TDiffFileEntry& entry) {
     entry.hasFileLines = true;
     entry.diff.oldFile = kept(oldLine.substr(4));
     entry.diff.newFile = kept(readNewFileLine().substr(4));
-    TChunks& chunks = entry.diff.chunks;
-    for (;;) {
-      std::optional<std::string_view> line = nextLine();
-      if (!line) return line;
-      if (isMarkerLine(*line) && !chunks.empty() && !chunks.back().lines.empty() &&
-          chunks.back().lines.back().lineType != ltMissingNewLine) {
-        chunks.back().lines.push_back(
-            {kept(line->substr(missingNewLineMarker.size())), ltMissingNewLine});
-      } else if (line->starts_with("@@")) {
-        readChunk(input_, *line, chunks.emplace_back(), progress_);
-      } else {
-        rejectStrayBodyLine(*line);
-        return line;
-      }
-    }
+    return readHunkList(input_, entry.diff.chunks, {}, progress_);
   }
 
   // The hunks of a link or submodule, read by the same rules but kept as lines.
@@ -168,7 +143,7 @@ class GitFormReader {
         readChunkVerbatim(input_, *line, entry.header, progress_);
         afterBody = !isMarkerLine(entry.header.back().view());
       } else {
-        rejectStrayBodyLine(*line);
+        rejectStrayBodyLine(*line, {});
         return line;
       }
     }

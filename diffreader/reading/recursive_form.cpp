@@ -73,33 +73,9 @@ class RecursiveFormReader {
     entry.diff.newFile = kept(newLine.substr(4));
     entry.indexName = kept(sectionPath(entry.diff.oldFile, entry.diff.newFile));
     reportSection(progress_, entry.indexName);
-    TChunks& chunks = entry.diff.chunks;
-    for (;;) {
-      std::optional<std::string_view> line = nextLine();
-      if (!line) return line;
-      if (isMarkerLine(*line) && !chunks.empty() && !chunks.back().lines.empty() &&
-          chunks.back().lines.back().lineType != ltMissingNewLine) {
-        chunks.back().lines.push_back(
-            {kept(line->substr(missingNewLineMarker.size())), ltMissingNewLine});
-      } else if (line->starts_with("@@")) {
-        readChunk(input_, *line, chunks.emplace_back(), progress_);
-      } else {
-        rejectStrayBodyLine(*line);
-        return line;
-      }
-    }
-  }
-
-  // A line right after a hunk whose counts are met that could only continue it means that the
-  // counts are wrong; kept as text, it would change what the patch does.
-  static void rejectStrayBodyLine(std::string_view line) {
-    const char first = line.empty() ? '\0' : line.front();
-    // "-- " opens the signature of a mail.
-    if (first == ' ' || first == '+' || first == '\\' ||
-        (first == '-' && withoutCr(line) != "-- ")) {
-      throw EParseException(
-          joined("Expected @@ for chunk or Index: for new file, but got: ", line));
-    }
+    // A line that could only continue a hunk means that the counts are wrong; kept as text, it
+    // would change what the patch does.
+    return readHunkList(input_, entry.diff.chunks, {.markers = true}, progress_);
   }
 
   TextInput& input_;

@@ -276,71 +276,61 @@ TEST_F(StreamFaultsTest, AnInputFileIsLeftWhereReadingItWouldLeaveIt) {
   }
 }
 
-TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
-  std::string input;
-  for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
-  spill("input", input);
-  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
+// Runs the program on the file at `inputPath` with its output to a pipe that is read late: once the pipe is
+// full the program has read everything and waits in the writer, with the rest of the texts
+// still to come from the file, which is then cut to `cutTo` bytes. Gives the output.
+std::string outputOfACutRun(const std::string& inputPath, const std::string& errorPath, off_t cutTo,
+                            Outcome& outcome) {
+  int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   int pipeEnds[2];
-  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  ProgramRun run(in, pipeEnds[1], path("stderr"));
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+  ProgramRun run(in, pipeEnds[1], errorPath);
   close(in);
   close(pipeEnds[1]);
-  // Once the pipe is full the program has read everything and waits in the writer, with the
-  // rest of the texts still to come from the file.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int buffered = 0;
   while (ioctl(pipeEnds[0], FIONREAD, &buffered) == 0 && buffered < 65536 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(truncate(path("input").c_str(), 0), 0);
+  EXPECT_EQ(truncate(inputPath.c_str(), cutTo), 0);
   std::string output;
   char buffer[1 << 16];
   for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
   close(pipeEnds[0]);
-  Outcome outcome = run.wait();
+  outcome = run.wait();
+  return output;
+}
+
+const std::string lostInputReport =
+    "An unhandled exception occurred at $00000000 :\n"
+    "EInOutError : Read failed: the input file was cut short or could not be read\n  $00000000\n\n";
+
+TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
+  std::string input;
+  for (int k = 0; k < 100000; ++k) input += section;  // about 12 MB
+  spill("input", input);
+  Outcome outcome;
+  const std::string output = outputOfACutRun(path("input"), path("stderr"), 0, outcome);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 217);
-  const std::string report =
-      "An unhandled exception occurred at $00000000 :\n"
-      "EInOutError : Read failed: the input file was cut short or could not be read\n  $00000000\n\n";
-  ASSERT_GE(output.size(), report.size());
-  EXPECT_EQ(output.substr(output.size() - report.size()), report);
+  ASSERT_GE(output.size(), lostInputReport.size());
+  EXPECT_EQ(output.substr(output.size() - lostInputReport.size()), lostInputReport);
   EXPECT_TRUE(input.starts_with(output.substr(0, 65536)));
 }
 
 TEST_F(StreamFaultsTest, AnInputFileCutShortInsideItsLastPageEndsInTheReport) {
   // The pages left read as zeros where the lost bytes were, so nothing faults: the file's
-  // size is what tells. The output waits on a pipe that is read late, while the file is cut.
+  // size is what tells.
   std::string input;
   for (int k = 0; k < 3000; ++k) input += section;  // about 370 KB, more than the pipe holds
   spill("input", input);
-  int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-  ProgramRun run(in, pipeEnds[1], path("stderr"));
-  close(in);
-  close(pipeEnds[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int buffered = 0;
-  while (ioctl(pipeEnds[0], FIONREAD, &buffered) == 0 && buffered < 65536 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(truncate(path("input").c_str(), static_cast<off_t>(input.size() - 20)), 0);
-  std::string output;
-  char buffer[1 << 16];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  Outcome outcome = run.wait();
+  Outcome outcome;
+  const std::string output = outputOfACutRun(path("input"), path("stderr"), static_cast<off_t>(input.size() - 20), outcome);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 217);
-  const std::string report =
-      "An unhandled exception occurred at $00000000 :\n"
-      "EInOutError : Read failed: the input file was cut short or could not be read\n  $00000000\n\n";
-  ASSERT_GE(output.size(), report.size());
-  EXPECT_EQ(output.substr(output.size() - report.size()), report);
+  ASSERT_GE(output.size(), lostInputReport.size());
+  EXPECT_EQ(output.substr(output.size() - lostInputReport.size()), lostInputReport);
 }
 
 TEST_F(StreamFaultsTest, AReaderThatGoesAwayEndsTheRunThroughTheBrokenPipe) {
