@@ -190,12 +190,10 @@ class Realigner {
 
   // Whether a removed line of the input may match one of its added lines, by their keys; the
   // plain pass only ever shortens the input, so without such a pair its result is as short
-  // as any. One table of all keys would be far larger than the cache and cost a miss for
-  // nearly every line, so the keys are first sorted into groups by their top byte, and each
-  // group's removed keys go into a small table that its added keys look up.
-  bool inputChangesShareKeys() {
-    auto keysOf = [this](TLineType type) {
-      return [this, type](auto give) {
+  // as any.
+  static bool inputChangesShareKeys() {
+    auto keysOf = [](TLineType type) {
+      return [type](auto give) {
         for (size_t k = 0; k < noted_.size(); ++k) {
           if (noted_[k].type == type) give(notedKeys_[k]);
         }
