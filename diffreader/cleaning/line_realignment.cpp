@@ -21,6 +21,7 @@
 
 #include "diffreader/cleaning/line_realignment.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "diffreader/cleaning/identical_lines.h"
@@ -210,25 +211,84 @@ class Realigner {
   // The script between the two sides, less their common front and back, in steps_; false
   // past the budget.
   bool findScript() {
+    if (!findScript(false)) return false;
+    if (keepsItsEnds()) return true;
+    // Matching from the front can leave a change at the chunk's end that had an unchanged
+    // line (the one of several equal lines left over is the last), and a hunk without its
+    // trailing context reads as one at the end of its file; from the back the change goes
+    // to the front of those lines instead. Where neither keeps both ends, nothing is gained.
+    return findScript(true) && keepsItsEnds();
+  }
+
+  // The script from the front, or with `fromTheBack` from the back (on the sides reversed,
+  // their common back taken first).
+  bool findScript(bool fromTheBack) {
     size_t n = oldLines_.size();
     size_t m = newLines_.size();
-    front_ = 0;
-    while (front_ < n && front_ < m && equal(front_, front_)) ++front_;
-    back_ = 0;
-    while (back_ < n - front_ && back_ < m - front_ && equal(n - 1 - back_, m - 1 - back_)) ++back_;
+    auto takeFront = [&] {
+      front_ = 0;
+      while (front_ < n && front_ < m && equal(front_, front_)) ++front_;
+    };
+    auto takeBack = [&] {
+      back_ = 0;
+      while (back_ < n - front_ && back_ < m - front_ && equal(n - 1 - back_, m - 1 - back_))
+        ++back_;
+    };
+    if (fromTheBack) {
+      front_ = 0;
+      takeBack();
+      n -= back_;
+      m -= back_;
+      takeFront();
+      n += back_;
+      m += back_;
+    } else {
+      takeFront();
+      takeBack();
+    }
     n -= front_ + back_;
     m -= front_ + back_;
-    // The keys are compared first; the texts are looked at only where they agree.
-    auto same = [this](size_t x, size_t y) {
-      return linesEqual(textOf(oldLines_[front_ + x]), textOf(newLines_[front_ + y]), ignore_);
-    };
-    if (!findShortestScript(oldKeys_.data() + front_, n, newKeys_.data() + front_, m, same,
-                            workPerLine * (n + m) + leastWork, steps_)) {
-      return false;
+    const size_t budget = workPerLine * (n + m) + leastWork;
+    bool found;
+    if (!fromTheBack) {
+      // The keys are compared first; the texts are looked at only where they agree.
+      auto same = [this](size_t x, size_t y) {
+        return linesEqual(textOf(oldLines_[front_ + x]), textOf(newLines_[front_ + y]), ignore_);
+      };
+      found = findShortestScript(oldKeys_.data() + front_, n, newKeys_.data() + front_, m, same,
+                                 budget, steps_);
+    } else {
+      reversedOld_.assign(oldKeys_.rbegin() + static_cast<ptrdiff_t>(back_),
+                          oldKeys_.rend() - static_cast<ptrdiff_t>(front_));
+      reversedNew_.assign(newKeys_.rbegin() + static_cast<ptrdiff_t>(back_),
+                          newKeys_.rend() - static_cast<ptrdiff_t>(front_));
+      auto same = [this, n, m](size_t x, size_t y) {
+        return linesEqual(textOf(oldLines_[front_ + n - 1 - x]),
+                          textOf(newLines_[front_ + m - 1 - y]), ignore_);
+      };
+      found =
+          findShortestScript(reversedOld_.data(), n, reversedNew_.data(), m, same, budget, steps_);
+      std::reverse(steps_.begin(), steps_.end());
     }
+    if (!found) return false;
     differences_ = 0;
     for (TScriptStep step : steps_) differences_ += step != ssBoth;
     return true;
+  }
+
+  // Whether the script's result begins and ends with an unchanged line where the chunk does.
+  bool keepsItsEnds() const {
+    size_t first = 0;
+    while (first < noted_.size() && noted_[first].type == ltMissingNewLine) ++first;
+    size_t last = noted_.size();
+    while (last > first && noted_[last - 1].type == ltMissingNewLine) --last;
+    if (first == last) return true;
+    const bool beginsUnchanged =
+        front_ > 0 || (!steps_.empty() ? steps_.front() == ssBoth : back_ > 0);
+    const bool endsUnchanged =
+        back_ > 0 || (!steps_.empty() ? steps_.back() == ssBoth : front_ > 0);
+    return (noted_[first].type != ltBoth || beginsUnchanged) &&
+           (noted_[last - 1].type != ltBoth || endsUnchanged);
   }
 
   // Replaces the chunk's lines by the sides in the script's order.
@@ -289,6 +349,8 @@ class Realigner {
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
+  static thread_local std::vector<uint64_t> reversedOld_;  // the keys for a search from the back
+  static thread_local std::vector<uint64_t> reversedNew_;
   static thread_local std::vector<TScriptStep> steps_;
   static thread_local std::vector<size_t> removed_;
   static thread_local std::vector<size_t> added_;
@@ -303,6 +365,8 @@ thread_local std::vector<uint64_t> Realigner::newKeys_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
+thread_local std::vector<uint64_t> Realigner::reversedOld_;
+thread_local std::vector<uint64_t> Realigner::reversedNew_;
 thread_local std::vector<TScriptStep> Realigner::steps_;
 thread_local std::vector<size_t> Realigner::removed_;
 thread_local std::vector<size_t> Realigner::added_;

@@ -60,6 +60,9 @@ TEST(RealignLinesTest, PairsEqualLinesAnywhereInTheChunk) {
       {"the plain pass's pairs stay", bothEnds,
        chunkOf(1, 3, 1, 3, {"-a", "-b", "-c", "+a", "+x", "+ c"}),
        chunkOf(1, 3, 1, 3, {" a", "-b", "+x", " c"})},
+      {"a change is not moved to the end of a chunk that ended unchanged", bothEnds,
+       chunkOf(1, 4, 1, 5, {" x", "+x\t", " x", "-x", "+", " "}),
+       chunkOf(1, 4, 1, 5, {" x", " x", " x", "+", " "})},
       {"added before removed", bothEnds, chunkOf(1, 1, 1, 1, {"+a", "-a"}),
        chunkOf(1, 1, 1, 1, {" a"})},
       {"counters that disagree keep their disagreement", bothEnds,
@@ -101,7 +104,8 @@ TEST(RealignLinesTest, LargeChunksAreSettledByTheKeysOfTheirChanges) {
     std::vector<std::string> lines;
     for (int k = 0; k < 40; ++k) lines.push_back("-old line " + std::to_string(k));
     for (int k = 0; k < 40; ++k) {
-      lines.push_back(oneInCommon && k == 17 ? "+    old line 3" : "+new line " + std::to_string(k));
+      lines.push_back(oneInCommon && k == 17 ? "+    old line 3"
+                                             : "+new line " + std::to_string(k));
     }
     TChunk chunk;
     for (const std::string& line : lines) {
@@ -203,6 +207,22 @@ TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
           << name << " line " << k;
     }
     EXPECT_LE(changesOf(realigned), changesOf(plain)) << name;
+    // A hunk keeps the unchanged lines at its ends.
+    auto endKinds = [](const TChunk& c) {
+      std::pair<TLineType, TLineType> kinds{ltMissingNewLine, ltMissingNewLine};
+      for (const TDiffLine& line : c.lines) {
+        if (line.lineType == ltMissingNewLine) continue;
+        if (kinds.first == ltMissingNewLine) kinds.first = line.lineType;
+        kinds.second = line.lineType;
+      }
+      return kinds;
+    };
+    if (endKinds(chunk).first == ltBoth) {
+      EXPECT_EQ(endKinds(realigned).first, ltBoth) << name;
+    }
+    if (endKinds(chunk).second == ltBoth) {
+      EXPECT_EQ(endKinds(realigned).second, ltBoth) << name;
+    }
     improved += changesOf(realigned) < changesOf(plain);
     EXPECT_EQ(counterDisagreement(realigned), counterDisagreement(chunk)) << name;
   }

@@ -60,6 +60,9 @@ const std::vector<OptionSet> optionSets = {
     {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false, true},
     {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true, true},
     {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false, false},
+    {"realigned", {"--realign-lines"}, false, false, false, true},
+    {"realigned without context", {"--realign-lines", "--max-unchanged-lines=0"}, false, true, false, true},
+    {"realigned, markers kept, no trimming", {"--realign-lines", "--strip-file-ending", "--max-unchanged-lines='-1'"}, false, false, true, false},
 };
 
 std::string slurp(const fs::path& path) {
