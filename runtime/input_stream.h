@@ -117,6 +117,9 @@ class TextInput {
   // only LF does, and a CR right before the LF is the last byte of the line.
   void setCrEndsLines(bool ends) noexcept {
     secondLineEnd_ = ends ? '\r' : '\n';
+#if defined(__SSE2__)
+    secondLineEnds_ = _mm_set1_epi8(secondLineEnd_);
+#endif
     dropWindow();
   }
 
@@ -195,7 +198,7 @@ class TextInput {
   uint64_t lineEndsIn(const char* from) const {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8(secondLineEnd_);
+    const __m128i cr = _mm_load_si128(&secondLineEnds_);
     uint64_t ends = 0;
     for (int part = 0; part < 4; ++part) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
@@ -218,7 +221,7 @@ class TextInput {
   const char* findLineEnd(const char* from, const char* end) const {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8(secondLineEnd_);
+    const __m128i cr = _mm_load_si128(&secondLineEnds_);
     while (end - from >= 16) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
       unsigned found = static_cast<unsigned>(
@@ -257,8 +260,12 @@ class TextInput {
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;
   uint64_t windowEnds_ = 0;
-  // The byte besides LF that ends a line: CR, or LF again when only LF ends lines.
+  // The byte besides LF that ends a line: CR, or LF again when only LF ends lines; where SSE2
+  // is there, also sixteen times over, ready for the comparisons.
   char secondLineEnd_ = '\r';
+#if defined(__SSE2__)
+  __m128i secondLineEnds_ = _mm_set1_epi8('\r');
+#endif
 };
 
 }  // namespace diffscrub
