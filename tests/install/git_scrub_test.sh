@@ -114,7 +114,7 @@ script -qec "git --no-pager scrub" /dev/null > /dev/null
 git config --unset core.pager
 
 # The stats describe the cleaned diff: equal to those of a commit that holds only the real
-# change (--stat up to the widths, which git apply chooses otherwise).
+# change.
 git stash -q
 printf 'int main(void)\n{\n  int a = 2;\n  return a;\n}\n' > f.c
 for stat in --stat --numstat --shortstat --name-only; do git diff "$stat" > "$work/want$stat"; done
@@ -122,11 +122,7 @@ git checkout -q f.c
 git stash pop -q
 for stat in --stat --numstat --shortstat --name-only; do
   run "$stat"
-  if [ "$stat" = --stat ]; then
-    diff <(tr -s ' ' < "$work/out") <(tr -s ' ' < "$work/want$stat") > /dev/null || fail "$stat: $(cat "$work/out")"
-  else
-    cmp -s "$work/out" "$work/want$stat" || fail "$stat: $(cat "$work/out")"
-  fi
+  cmp -s "$work/out" "$work/want$stat" || fail "$stat: $(cat "$work/out")"
 done
 run --stat -p
 grep -q '^ 1 file changed' "$work/out" && grep -qx '+    int a = 2;  ' "$work/out" || fail "--stat -p: $(cat "$work/out")"
