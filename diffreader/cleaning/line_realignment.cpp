@@ -26,7 +26,7 @@
 
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_keys.h"
-#include "diffreader/cleaning/shortest_script.h"
+#include "diffreader/cleaning/side_script.h"
 
 namespace diffscrub {
 
@@ -203,92 +203,23 @@ class Realigner {
     return keyMeeting_.meet(keysOf(ltOld), keysOf(ltNew));
   }
 
-  bool equal(size_t x, size_t y) const {
-    return oldKeys_[x] == newKeys_[y] &&
-           linesEqual(textOf(oldLines_[x]), textOf(newLines_[y]), ignore_);
-  }
-
-  // The script between the two sides, less their common front and back, in steps_; false
-  // past the budget.
+  // The script between the two sides, in script_; false past the budget, or where it would
+  // not keep the unchanged lines that the chunk begins and ends with.
   bool findScript() {
-    if (!findScript(false)) return false;
-    if (keepsItsEnds()) return true;
-    // Matching from the front can leave a change at the chunk's end that had an unchanged
-    // line (the one of several equal lines left over is the last), and a hunk without its
-    // trailing context reads as one at the end of its file; from the back the change goes
-    // to the front of those lines instead. Where neither keeps both ends, nothing is gained.
-    return findScript(true) && keepsItsEnds();
-  }
-
-  // The script from the front, or with `fromTheBack` from the back (on the sides reversed,
-  // their common back taken first).
-  bool findScript(bool fromTheBack) {
-    size_t n = oldLines_.size();
-    size_t m = newLines_.size();
-    auto takeFront = [&] {
-      front_ = 0;
-      while (front_ < n && front_ < m && equal(front_, front_)) ++front_;
-    };
-    auto takeBack = [&] {
-      back_ = 0;
-      while (back_ < n - front_ && back_ < m - front_ && equal(n - 1 - back_, m - 1 - back_))
-        ++back_;
-    };
-    if (fromTheBack) {
-      front_ = 0;
-      takeBack();
-      n -= back_;
-      m -= back_;
-      takeFront();
-      n += back_;
-      m += back_;
-    } else {
-      takeFront();
-      takeBack();
-    }
-    n -= front_ + back_;
-    m -= front_ + back_;
-    const size_t budget = workPerLine * (n + m) + leastWork;
-    bool found;
-    if (!fromTheBack) {
-      // The keys are compared first; the texts are looked at only where they agree.
-      auto same = [this](size_t x, size_t y) {
-        return linesEqual(textOf(oldLines_[front_ + x]), textOf(newLines_[front_ + y]), ignore_);
-      };
-      found = findShortestScript(oldKeys_.data() + front_, n, newKeys_.data() + front_, m, same,
-                                 budget, steps_);
-    } else {
-      reversedOld_.assign(oldKeys_.rbegin() + static_cast<ptrdiff_t>(back_),
-                          oldKeys_.rend() - static_cast<ptrdiff_t>(front_));
-      reversedNew_.assign(newKeys_.rbegin() + static_cast<ptrdiff_t>(back_),
-                          newKeys_.rend() - static_cast<ptrdiff_t>(front_));
-      auto same = [this, n, m](size_t x, size_t y) {
-        return linesEqual(textOf(oldLines_[front_ + n - 1 - x]),
-                          textOf(newLines_[front_ + m - 1 - y]), ignore_);
-      };
-      found =
-          findShortestScript(reversedOld_.data(), n, reversedNew_.data(), m, same, budget, steps_);
-      std::reverse(steps_.begin(), steps_.end());
-    }
-    if (!found) return false;
-    differences_ = 0;
-    for (TScriptStep step : steps_) differences_ += step != ssBoth;
-    return true;
-  }
-
-  // Whether the script's result begins and ends with an unchanged line where the chunk does.
-  bool keepsItsEnds() const {
     size_t first = 0;
     while (first < noted_.size() && noted_[first].type == ltMissingNewLine) ++first;
     size_t last = noted_.size();
     while (last > first && noted_[last - 1].type == ltMissingNewLine) --last;
-    if (first == last) return true;
-    const bool beginsUnchanged =
-        front_ > 0 || (!steps_.empty() ? steps_.front() == ssBoth : back_ > 0);
-    const bool endsUnchanged =
-        back_ > 0 || (!steps_.empty() ? steps_.back() == ssBoth : front_ > 0);
-    return (noted_[first].type != ltBoth || beginsUnchanged) &&
-           (noted_[last - 1].type != ltBoth || endsUnchanged);
+    const TKeptEnds kept{first < last && noted_[first].type == ltBoth,
+                         first < last && noted_[last - 1].type == ltBoth};
+    // The keys are compared first; the texts are looked at only where they agree.
+    auto same = [this](size_t x, size_t y) {
+      return linesEqual(textOf(oldLines_[x]), textOf(newLines_[y]), ignore_);
+    };
+    auto budget = [](size_t n, size_t m) { return workPerLine * (n + m) + leastWork; };
+    if (!findSideScript(oldKeys_, newKeys_, same, budget, kept, script_)) return false;
+    differences_ = script_.differences;
+    return true;
   }
 
   // Replaces the chunk's lines by the sides in the script's order.
@@ -316,8 +247,8 @@ class Realigner {
       put(oldLines_[x++], ltBoth);
       ++y;
     };
-    for (size_t k = 0; k < front_; ++k) match();
-    for (TScriptStep step : steps_) {
+    for (size_t k = 0; k < script_.front; ++k) match();
+    for (TScriptStep step : script_.steps) {
       if (step == ssBoth) {
         match();
       } else if (step == ssRemoved) {
@@ -326,7 +257,7 @@ class Realigner {
         added_.push_back(y++);
       }
     }
-    for (size_t k = 0; k < back_; ++k) match();
+    for (size_t k = 0; k < script_.back; ++k) match();
     flush();
     chunk_.lines = std::move(result);
   }
@@ -335,8 +266,6 @@ class Realigner {
   const TWhiteSpaceIgnore ignore_;
   bool allBorrowed_ = true;
   size_t leastChanges_ = 0;  // the difference of the sides' lengths
-  size_t front_ = 0;         // lines matched at the front before the search
-  size_t back_ = 0;          // and at the back
   size_t differences_ = 0;
   size_t changes_ = 0;  // the removed and added lines that sharingOfChanges counted
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
@@ -349,9 +278,7 @@ class Realigner {
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
-  static thread_local std::vector<uint64_t> reversedOld_;  // the keys for a search from the back
-  static thread_local std::vector<uint64_t> reversedNew_;
-  static thread_local std::vector<TScriptStep> steps_;
+  static thread_local TSideScript script_;
   static thread_local std::vector<size_t> removed_;
   static thread_local std::vector<size_t> added_;
 };
@@ -365,9 +292,7 @@ thread_local std::vector<uint64_t> Realigner::newKeys_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
-thread_local std::vector<uint64_t> Realigner::reversedOld_;
-thread_local std::vector<uint64_t> Realigner::reversedNew_;
-thread_local std::vector<TScriptStep> Realigner::steps_;
+thread_local TSideScript Realigner::script_;
 thread_local std::vector<size_t> Realigner::removed_;
 thread_local std::vector<size_t> Realigner::added_;
 
