@@ -88,10 +88,7 @@ void readForm(FirstSection form, TextInput& input, std::string_view first, TDiff
 // finished only once a section start is found: without one, the input has no diff.
 void readAfterLeadingText(TextInput& input, std::string_view first, TDiffFileSink& sink,
                           TextOutput& progress) {
-  TDiffFileEntry& text = sink.start();
-  text.form = sfText;
-  text.hasFileLines = false;
-  text.changeInItself = true;
+  TDiffFileEntry& text = startTextEntry(sink);
   THeldLine line(input, withItsCr(input, first));
   input.setCrEndsLines(false);
   while (!input.atEnd()) {

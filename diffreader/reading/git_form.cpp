@@ -59,12 +59,7 @@ class GitFormReader {
         sink_.finish();
         continue;
       }
-      if (text == nullptr) {
-        text = &sink_.start();
-        text->form = sfText;
-        text->hasFileLines = false;
-        text->changeInItself = true;
-      }
+      if (text == nullptr) text = &startTextEntry(sink_);
       text->header.push_back(kept(*line));
       line = nextLine();
     }
@@ -72,11 +67,7 @@ class GitFormReader {
   }
 
  private:
-  // The next line, or nothing at the end of the input.
-  std::optional<std::string_view> nextLine() {
-    if (input_.atEnd()) return std::nullopt;
-    return input_.readLine();
-  }
+  std::optional<std::string_view> nextLine() { return nextLineOf(input_); }
 
   TLineText kept(std::string_view line) const { return keptText(input_, line); }
 

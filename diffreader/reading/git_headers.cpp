@@ -39,10 +39,7 @@ bool namesLinkOrSubmodule(std::string_view modeLine) {
 }
 
 std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
-  auto nextLine = [&]() -> std::optional<std::string_view> {
-    if (input.atEnd()) return std::nullopt;
-    return input.readLine();
-  };
+  auto nextLine = [&] { return nextLineOf(input); };
   for (;;) {
     std::optional<std::string_view> line = nextLine();
     if (!line || !(line->starts_with("literal ") || line->starts_with("delta "))) return line;

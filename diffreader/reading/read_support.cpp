@@ -4,6 +4,14 @@ namespace diffscrub {
 
 TGlobalDiffReadFlags globalDiffReadFlags;
 
+TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
+  TDiffFileEntry& text = sink.start();
+  text.form = sfText;
+  text.hasFileLines = false;
+  text.changeInItself = true;
+  return text;
+}
+
 std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {
   auto name = [](std::string_view file) {
     return withoutCr(file).substr(0, withoutCr(file).find('\t'));

@@ -3,6 +3,7 @@
 // What every form reader shares: the parse error, the progress flags and lines, where the
 // sections go, and how a piece of an input line is kept in the model.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,15 @@ inline std::string joined(std::string_view expected, std::string_view found) {
   text.append(expected).append(found);
   return text;
 }
+
+// The next line, or nothing at the end of the input.
+inline std::optional<std::string_view> nextLineOf(TextInput& input) {
+  if (input.atEnd()) return std::nullopt;
+  return input.readLine();
+}
+
+// Starts an entry for text outside any section: kept as it stands, and never dropped.
+TDiffFileEntry& startTextEntry(TDiffFileSink& sink);
 
 // The name that a section of a plain or recursive diff goes by in its progress line: what its
 // "+++ " line names up to a tab, prefixes kept, or its "--- " line's when that is /dev/null.

@@ -45,20 +45,12 @@ class RecursiveFormReader {
   }
 
  private:
-  std::optional<std::string_view> nextLine() {
-    if (input_.atEnd()) return std::nullopt;
-    return input_.readLine();
-  }
+  std::optional<std::string_view> nextLine() { return nextLineOf(input_); }
 
   TLineText kept(std::string_view line) const { return keptText(input_, line); }
 
   void keepAsText(TDiffFileEntry*& text, std::string_view line) {
-    if (text == nullptr) {
-      text = &sink_.start();
-      text->form = sfText;
-      text->hasFileLines = false;
-      text->changeInItself = true;
-    }
+    if (text == nullptr) text = &startTextEntry(sink_);
     text->header.push_back(kept(line));
   }
 
