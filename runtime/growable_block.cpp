@@ -11,10 +11,14 @@ namespace diffscrub {
 
 namespace {
 
-size_t roundedToPages(size_t size) {
+size_t pageSize() {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  if (size > SIZE_MAX - page) throw std::bad_alloc();
-  return (size + page - 1) / page * page;
+  return page;
+}
+
+size_t roundedToPages(size_t size) {
+  if (size > SIZE_MAX - pageSize()) throw std::bad_alloc();
+  return (size + pageSize() - 1) / pageSize() * pageSize();
 }
 
 }  // namespace
@@ -57,8 +61,7 @@ void GrowableBlock::grow(size_t size) {
 }
 
 void GrowableBlock::release(size_t offset) noexcept {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  size_t from = (offset + page - 1) / page * page;
+  const size_t from = (offset + pageSize() - 1) / pageSize() * pageSize();
   if (data_ != nullptr && from < capacity_) madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
 }
 

@@ -17,28 +17,16 @@ namespace {
 // Descriptor and stream live together so that the stream never outlives its sink.
 struct OutputChannel {
   OutputChannel(int fd, size_t bufferSize)
-      : sink(fd, realSystemCalls()),
-        text(sink, bufferSize, realSystemCalls().isatty(fd) == 1) {}
+      : sink(fd, realSystemCalls()), text(sink, bufferSize, realSystemCalls().isatty(fd) == 1) {}
   DescriptorSink sink;
   TextOutput text;
 };
 
-// True when standard output or standard error is the same file as standard input.
-bool outputReachesInput() {
-  struct stat input;
-  if (fstat(0, &input) != 0 || !S_ISREG(input.st_mode)) return false;
-  for (int fd : {1, 2}) {
-    struct stat output;
-    if (fstat(fd, &output) == 0 && output.st_dev == input.st_dev && output.st_ino == input.st_ino) return true;
-  }
-  return false;
-}
-
-// True when standard output is the same file as standard input.
-bool outputIsInput() {
+// True when descriptor `fd` writes to the regular file that standard input reads.
+bool writesToInput(int fd) {
   struct stat input;
   struct stat output;
-  return fstat(0, &input) == 0 && S_ISREG(input.st_mode) && fstat(1, &output) == 0 &&
+  return fstat(0, &input) == 0 && S_ISREG(input.st_mode) && fstat(fd, &output) == 0 &&
          output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
@@ -75,17 +63,18 @@ void widenPipe(int fd) {
 }  // namespace
 
 StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
-    : file_(outputReachesInput() ? MappedFile() : MappedFile(0)),
-      held_(!file_.mapped() && outputReachesInput() ? holdWholeInput(heldBytes_, heldOffset_) : GrowableBlock()),
+    : heldWhole_(writesToInput(1) || writesToInput(2)),
+      file_(heldWhole_ ? MappedFile() : MappedFile(0)),
+      held_(heldWhole_ ? holdWholeInput(heldBytes_, heldOffset_) : GrowableBlock()),
       source_(0, realSystemCalls()),
-      text_(file_.mapped()    ? TextInput(file_.bytes())
-            : held_.data() ? TextInput(heldBytes_)
+      text_(file_.mapped() ? TextInput(file_.bytes())
+            : heldWhole_   ? TextInput(heldBytes_)
                            : TextInput(source_, keepIn)) {
-  if (!file_.mapped() && held_.data() == nullptr) widenPipe(0);
+  if (!file_.mapped() && !heldWhole_) widenPipe(0);
 }
 
 void StandardInput::leaveOffsetAfterReading() noexcept {
-  bool held = held_.data() != nullptr;
+  const bool held = heldWhole_;
   if ((!file_.mapped() && !held) || offsetLeft_) return;
   offsetLeft_ = true;
   // Reading fetches whole blocks (each keeps a byte to spare), so the offset would stand at
@@ -100,14 +89,14 @@ void StandardInput::leaveOffsetAfterReading() noexcept {
 void StandardInput::checkStillWhole() const {
   if (!file_.mapped()) return;
   struct stat status;
-  if (fstat(0, &status) != 0 ||
-      static_cast<uintmax_t>(status.st_size) < static_cast<uintmax_t>(file_.offset()) + file_.bytes().size()) {
+  if (fstat(0, &status) != 0 || static_cast<uintmax_t>(status.st_size) <
+                                    static_cast<uintmax_t>(file_.offset()) + file_.bytes().size()) {
     throw EInOutError(std::string(lostInputMessage));
   }
 }
 
 void endInputFileWhereOutputEnds() noexcept {
-  if (!outputIsInput()) return;
+  if (!writesToInput(1)) return;
   off_t end = lseek(1, 0, SEEK_CUR);
   if (end >= 0) (void)ftruncate(1, end);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory_resource>
-
 #include <sys/types.h>
 
+#include <memory_resource>
 #include <string_view>
 
 #include "runtime/growable_block.h"
@@ -44,6 +43,8 @@ class StandardInput {
   void checkStillWhole() const;
 
  private:
+  // Whether an output writes to the file, which is then held whole rather than mapped.
+  bool heldWhole_;
   // Filled while held_ is made, so declared before it.
   std::string_view heldBytes_;
   off_t heldOffset_ = 0;

@@ -143,8 +143,8 @@ class Realigner {
     oldKeys_.reserve(noted_.size());
     newKeys_.reserve(noted_.size());
     for (size_t k = 0; k < noted_.size(); ++k) {
+      // A marker is on neither side.
       const TLineType type = noted_[k].type;
-      if (type == ltMissingNewLine) continue;
       if (isOldSide(type))
         oldLines_.push_back(static_cast<uint32_t>(k)), oldKeys_.push_back(notedKeys_[k]);
       if (isNewSide(type))

@@ -100,7 +100,7 @@ void readAfterLeadingText(TextInput& input, std::string_view first, TDiffFileSin
       if (!endsLinesByLfAlone(form)) {
         input.setCrEndsLines(true);
         splitAtCrs(text.header);
-        start = withoutCr(start).substr(0, withoutCr(start).find('\r'));
+        start = start.substr(0, start.find('\r'));
       }
       if (!text.header.empty()) sink.finish();
       readForm(form, input, start, sink, progress);

@@ -158,7 +158,7 @@ void readIndexForm(TextInput& input, std::string_view firstLine, TDiffFileSink& 
     const bool separated = !separator.empty() || !input.atEnd();
     std::string_view line = input.readLine();
     if (line.starts_with("diff --git ")) line = readGitHeader(input, line, entry);
-    if (entry.hasFileLines && line == "GIT binary patch") {
+    if (line == "GIT binary patch") {
       // A binary file in svn diff --git: git's patch, kept as it stands.
       entry.header.push_back(keptText(input, line));
       entry.hasFileLines = false;

@@ -14,7 +14,8 @@ TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
 
 std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {
   auto name = [](std::string_view file) {
-    return withoutCr(file).substr(0, withoutCr(file).find('\t'));
+    file = withoutCr(file);
+    return file.substr(0, file.find('\t'));
   };
   return name(newFile) == "/dev/null" ? name(oldFile) : name(newFile);
 }
