@@ -12,5 +12,5 @@
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/line_edits.h"
 #include "diffreader/cleaning/line_realignment.h"
-#include "diffreader/model/text_prefetch.h"
+#include "diffreader/text_prefetch.h"
 #include "diffreader/diff_model.h"

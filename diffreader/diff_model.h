@@ -54,16 +54,19 @@ struct TDiffFile {
   bool operator==(const TDiffFile&) const = default;
 };
 
-// Lines kept as they stand, without their terminators.
+// Lines kept as they stand, without their terminators; or, for text, stretches of bytes.
 using TVerbatimLines = std::pmr::vector<TLineText>;
 
 // How a section is written around its chunks.
 enum TSectionForm : uint8_t {
-  sfIndex,  // an Index or single-file section: index header by the writer's rule
-  sfGit,    // opened by a command line ("diff --git", or the "diff" line of diff -r and hg):
-            // no index header, file lines only while it has chunks
-  sfText,   // lines outside any file section, or a section kept as it stands: only `header`
-  sfPlain,  // a section of a plain multi-file diff ("--- "/"+++ " only): no index header
+  sfIndex,   // an Index section: index header by the writer's rule, both counts of a range
+  sfGit,     // opened by a command line ("diff --git", or the "diff" line of diff -r and hg):
+             // no index header, file lines only while it has chunks or never had any
+  sfText,    // lines outside any section, or a section kept as it stands: only `header`
+  sfPlain,   // a section of "--- "/"+++ " lines and hunks alone: no index header; both
+             // counts of a range only where it is the one section written
+  sfKept,    // a section kept as it stands (a merge's combined diff): `header` holds it as
+             // an sfText entry's, and it is never dropped
 };
 
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.
@@ -78,10 +81,15 @@ struct TDiffFileEntry {
   // False for a section without "---"/"+++" lines (an added empty file, a binary file).
   bool hasFileLines = true;
   // The section records a change without any hunk (properties, a binary or empty file, a
-  // mode, a rename), or is text that is never dropped.
+  // mode, a rename, a git section that came without hunks), or is text that is never dropped.
   bool changeInItself = false;
+  // The input gave the section hunks (so its file lines go once they have all gone).
+  bool hadChunks = false;
+  // The separator line after the index line ended in CR LF, and is written so again.
+  bool separatorCr = false;
   // Lines before the file lines: svn's binary notice; git's "diff --git" line and extended
-  // header lines; the whole text of an sfText entry.
+  // header lines. For an sfText entry, its text as stretches of bytes with their line ends,
+  // written as they are.
   TVerbatimLines header{};
   // svn's "Property changes on:" block, written after the hunks with an empty line before it.
   TVerbatimLines propertyBlock{};

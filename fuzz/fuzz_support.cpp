@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
+
 #include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
@@ -67,7 +69,7 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes, const T
   return sink.text();
 }
 
-std::string writeModel(const TMultipleDiffFiles& files) { return writtenDiff(files); }
+std::string writeModel(const TMultipleDiffFiles& files, char lineEnd) { return writtenDiff(files, lineEnd); }
 
 bool countsAgree(const TMultipleDiffFiles& files) {
   for (const TDiffFileEntry& entry : files) {
@@ -99,18 +101,12 @@ bool readsBackTheSame(const TMultipleDiffFiles& files) {
   return true;
 }
 
-bool isGitForm(const TMultipleDiffFiles& files) { return !files.empty() && files.front().form != sfIndex; }
+char lineEndOf(std::string_view bytes) {
+  return bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos ? '\r' : '\n';
+}
 
-bool writesBackTheSame(const TMultipleDiffFiles& files, std::string_view written) {
-  if (!beginsGitForm(written.substr(0, written.find('\n')))) return false;
-  for (size_t k = 1; k < files.size(); ++k) {
-    if (files[k].form != sfText || files[k - 1].form != sfGit) continue;
-    std::string_view first = files[k].header.front();
-    bool asGitWritesIt = first.empty() || first == "-- " || first.starts_with("commit ") || first.starts_with("From ") ||
-                         first.starts_with("diff ");
-    if (!asGitWritesIt) return false;
-  }
-  return true;
+size_t sectionCount(const TMultipleDiffFiles& files) {
+  return static_cast<size_t>(std::count_if(files.begin(), files.end(), isSection));
 }
 
 }  // namespace diffscrub::fuzz

@@ -31,8 +31,8 @@ enum class InputHolding { streamed, keptInBlocks, inMemory };
 std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding = InputHolding::streamed,
                                             std::pmr::memory_resource* blocks = nullptr);
 
-// The written form of a model.
-std::string writeModel(const TMultipleDiffFiles& files);
+// The written form of a model, its lines ended by `lineEnd`.
+std::string writeModel(const TMultipleDiffFiles& files, char lineEnd = '\n');
 
 // What the program writes for `bytes` when it cleans them section by section with the given
 // passes, or nothing when it rejects them.
@@ -48,13 +48,10 @@ bool countsAgree(const TMultipleDiffFiles& files);
 // negative (written as "+-N", which is no number).
 bool readsBackTheSame(const TMultipleDiffFiles& files);
 
-// Whether a model of the git form must give its written form again when that is read and
-// written. Models of the git form are held to this instead of reading back the same, since a
-// section whose hunks were all dropped keeps its file names in the model but not in its
-// written form. It need not hold when the output opens with text that does not open the git
-// form (its first section went), or when text follows a section with a line that git never
-// puts there: a section that lost its file lines or went altogether may then take it in.
-bool isGitForm(const TMultipleDiffFiles& files);
-bool writesBackTheSame(const TMultipleDiffFiles& files, std::string_view written);
+// The byte that ends the lines of `bytes` as the reader sees them.
+char lineEndOf(std::string_view bytes);
+
+// How many entries of a model are sections rather than text.
+size_t sectionCount(const TMultipleDiffFiles& files);
 
 }  // namespace diffscrub::fuzz

@@ -1,7 +1,7 @@
 // A whole run in memory: read, clean with an option set taken from the first two bytes
 // (re-alignment included), write, read back. The filter stage must give what the passes give one after the other over
 // the whole diff; counts that agreed on input agree after every pass; the output reads back
-// as the cleaned model.
+// as itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,19 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(*files == inTurn, "the filter stage gives what the passes give in turn");
 
   // The program cleans each section as soon as it has been read: that must write the same.
-  const std::string inTurnWritten = fuzz::writeModel(inTurn);
+  const char lineEnd = fuzz::lineEndOf(input);
+  const std::string inTurnWritten = fuzz::writeModel(inTurn, lineEnd);
   for (auto holding : {fuzz::InputHolding::streamed, fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
     fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
                   "section by section writes what the stages in turn write");
   }
 
+  // Where no section went, the output reads back as itself. (Where one went, the text around
+  // it may meet lines it never stood next to.)
   if (!countsAgreed || !fuzz::readsBackTheSame(*files)) return 0;
-  std::string written = fuzz::writeModel(*files);
-  if (written.empty()) return 0;
-  if (fuzz::isGitForm(*files) && !fuzz::writesBackTheSame(*files, written)) return 0;
-  auto again = fuzz::readBytes(written);
+  if (fuzz::sectionCount(*files) != fuzz::sectionCount(*fuzz::readBytes(input))) return 0;
+  if (inTurnWritten.empty()) return 0;
+  auto again = fuzz::readBytes(inTurnWritten);
   fuzz::require(again.has_value(), "the output reads");
-  fuzz::require(fuzz::isGitForm(*files) || *again == *files, "the output reads back as the cleaned model");
-  fuzz::require(fuzz::writeModel(*again) == written, "the output writes back the same");
+  fuzz::require(fuzz::writeModel(*again, fuzz::lineEndOf(inTurnWritten)) == inTurnWritten,
+                "the output reads back as itself");
   return 0;
 }

@@ -151,6 +151,22 @@ std::string_view TextInput::readLineSlowly(size_t scan) {
   }
 }
 
+void TextInput::chooseLineEndsByInput() {
+  size_t scan = begin_;
+  for (;;) {
+    if (std::memchr(buffer_ + scan, '\n', end_ - scan) != nullptr) {
+      setCrEndsLines(false);
+      return;
+    }
+    scan = end_;
+    if (!fill(scan)) break;
+  }
+  setCrEndsLines(true);
+  // Without an LF anywhere, a CR that ends a line can only be a lone one; an input with no
+  // line end at all has its one line ended by LF, as every other.
+  if (std::memchr(buffer_ + begin_, '\r', end_ - begin_) != nullptr) lineEnd_ = '\r';
+}
+
 bool TextInput::atEndOfSource() {
   size_t scan = begin_;
   return !fill(scan);

@@ -123,6 +123,15 @@ class TextInput {
     dropWindow();
   }
 
+  // Chooses the line ends by the input itself, before any line is read: where the input holds
+  // an LF anywhere, only LF ends a line and a CR right before it is the line's last byte;
+  // where it holds none, a CR ends lines. Looks ahead as far as the first LF, which for an
+  // input without one means buffering all of it.
+  void chooseLineEndsByInput();
+
+  // The byte that ends lines: LF, or CR when CRs end them.
+  char lineEnd() const noexcept { return lineEnd_; }
+
   // Whether `line`, the line that the last readLine() returned, ended in CR LF.
   bool endedInCrLf(std::string_view line) const noexcept {
     const char* end = line.data() + line.size();
@@ -263,6 +272,8 @@ class TextInput {
   // The byte besides LF that ends a line: CR, or LF again when only LF ends lines; where SSE2
   // is there, also sixteen times over, ready for the comparisons.
   char secondLineEnd_ = '\r';
+  // What chooseLineEndsByInput() found lines to end with; LF until then.
+  char lineEnd_ = '\n';
 #if defined(__SSE2__)
   __m128i secondLineEnds_ = _mm_set1_epi8('\r');
 #endif

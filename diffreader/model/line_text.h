@@ -48,6 +48,14 @@ class TLineText {
     }
   }
 
+  // Makes a borrowed text take the `by` bytes that follow it as well, which must stay as long
+  // as it does; false (and nothing changes) where it is not borrowed or would grow too long.
+  bool lengthenBorrowed(size_t by) noexcept {
+    if (!borrowed() || by >= longSize - size_) return false;
+    size_ += static_cast<uint32_t>(by);
+    return true;
+  }
+
   TLineText(const TLineText& other) { assign(other.view()); }
   TLineText(TLineText&& other) noexcept { steal(other); }
   TLineText& operator=(const TLineText& other) {

@@ -28,12 +28,12 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
       {"single file, marker after the last line",
        "--- a.txt\t2020-01-01\n+++ b.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\ No newline at end "
        "of file\n",
-       "Index[]\nold[a.txt\\x092020-01-01] new[b.txt]\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\\n"},
-      {"crlf reads like lf", "--- a\r\n+++ b\r\n@@ -1 +1 @@\r\n-x\r\n+y\r\n",
-       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
+       "Plain[]\nold[a.txt\\x092020-01-01] new[b.txt]\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n\\\n"},
+      {"crlf keeps its CRs in the lines", "--- a\r\n+++ b\r\n@@ -1 +1 @@\r\n-x\r\n+y\r\n",
+       "Plain[]\nold[a\\x0D] new[b\\x0D]\n@@ -1,1 +1,1 @@\\x0D\n-x\\x0D\n+y\\x0D\n"},
       {"marker between the two forms of a last line",
        "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-x\n\\ No newline at end of file\n+x\n",
-       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n\\\n+x\n"},
+       "Plain[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n\\\n+x\n"},
       {"index lines in any case, and without a blank",
        "index: a.txt\n===\n--- a\n+++ a\nINDEX: b.txt\n\n--- b\n+++ b\nIndex:c.txt\n=\n--- c\n+++ "
        "c\n",
@@ -41,24 +41,28 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
       {"one empty line between sections, one at the end",
        "Index: a\n==\n--- a\n+++ a\n@@ -1 +1 @@\n-1\n+2\n\nIndex: b\n==\n--- b\n+++ b\n\n",
        "Index[a]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-1\n+2\nIndex[b]\nold[b] new[b]\n"},
-      {"two empty lines end the reading",
-       "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n", "Index[a]\nold[a] new[a]\n"},
-      {"a line starting with In ends the section and the reading",
-       "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n", "Index[a]\nold[a] new[a]\n"},
-      {"a single-file diff ends with its first section",
-       "--- a\n+++ a\nIndex: b\n==\n--- b\n+++ b\n", "Index[]\nold[a] new[a]\n"},
+      {"a second empty line between sections is text",
+       "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n",
+       "Index[a]\nold[a] new[a]\nText[]\nheader[]\nIndex[b]\nold[b] new[b]\n"},
+      {"a line that starts no section is text",
+       "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n",
+       "Index[a]\nold[a] new[a]\nText[]\nheader[Invalid]\nheader[Index: b]\n"},
+      {"an Index section after a single-file one",
+       "--- a\n+++ a\nIndex: b\n==\n--- b\n+++ b\n", "Plain[]\nold[a] new[a]\nIndex[b]\nold[b] new[b]\n"},
       {"text with no section start gives an empty result", "diff -u a b\n+++ a\n--- b\n", ""},
       {"short and empty ranges",
        "--- a\n+++ b\n@@ -1 +1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n",
-       "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n"},
+       "Plain[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n"},
       {"number forms and the sign of the new start",
        "--- a\n+++ b\n@@ -$A,0 +3,0 @@\n@@ -1,0 -3,0 @@\n@@ -1,0 3,0 @@\n",
-       "Index[]\nold[a] new[b]\n@@ -10,0 +3,0 @@\n@@ -1,0 +-3,0 @@\n@@ -1,0 +3,0 @@\n"},
+       "Plain[]\nold[a] new[b]\n@@ -10,0 +3,0 @@\n@@ -1,0 +-3,0 @@\n@@ -1,0 +3,0 @@\n"},
       {"a side whose count is met still takes lines",
        "--- a\n+++ b\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n",
-       "Index[]\nold[a] new[b]\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n"},
+       "Plain[]\nold[a] new[b]\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n"},
+      {"a lone CR inside a body line is part of it", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n z\n",
+       "Plain[]\nold[a] new[b]\n@@ -1,2 +1,2 @@\n x\\x0Dy\n z\n"},
       {"empty lines of every kind", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n \n-\n+\n",
-       "Index[]\nold[a] new[b]\n@@ -1,2 +1,2 @@\n \n-\n+\n"},
+       "Plain[]\nold[a] new[b]\n@@ -1,2 +1,2 @@\n \n-\n+\n"},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
@@ -76,12 +80,12 @@ struct FailCase {
 TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
   const std::vector<ReadCase> cases = {
       {"text before a single-file diff", "Description\n\n--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n",
-       "Text[]\nheader[Description]\nheader[]\nIndex[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
+       "Text[]\nheader[Description]\nheader[]\nPlain[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
       {"text before an Index section", "Subject: a patch\nIndex: a\n===\n--- a\n+++ a\n",
        "Text[]\nheader[Subject: a patch]\nIndex[a]\nold[a] new[a]\n"},
       {"an Index line needs its separator to start a section",
        "Notes\nIndex: a\nnot a separator\n--- a\n+++ a\n",
-       "Text[]\nheader[Notes]\nheader[Index: a]\nheader[not a separator]\nIndex[]\nold[a] "
+       "Text[]\nheader[Notes]\nheader[Index: a]\nheader[not a separator]\nPlain[]\nold[a] "
        "new[a]\n"},
       {"a notice first, text between sections, a diff line without a --- line",
        "Only in old: z\ndiff -r old/a new/a\n--- old/a\n+++ new/a\n@@ -1 +1 @@\n-x\n+y\n"
@@ -100,11 +104,12 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\n+++ b\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n",
        "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\nold[b] new[b]\n@@ -1,2 +1,2 @@ "
        "f()\n \n-p\n+q\n"},
-      {"a single-file diff ends at a --- line without a +++ line after a blank",
-       "--- a\n+++ a\n\n--- b\n+++ b\n", "Index[]\nold[a] new[a]\n"},
+      {"plain sections with an empty line between them",
+       "--- a\n+++ a\n\n--- b\n+++ b\n", "Plain[]\nold[a] new[a]\nPlain[]\nold[b] new[b]\n"},
       {"headings and empty context lines in the Index form, CR LF ends",
        "Index: a\r\n====\r\n--- a\r\n+++ a\r\n@@ -1,2 +1,2 @@ f(void)\r\n\r\n-x\r\n+y\r\n",
-       "Index[a]\nold[a] new[a]\n@@ -1,2 +1,2 @@ f(void)\n \n-x\n+y\n"},
+       "Index[a\\x0D]\nold[a\\x0D] new[a\\x0D]\n@@ -1,2 +1,2 @@ f(void)\\x0D\n \\x0D\n-x\\x0D\n"
+       "+y\\x0D\n"},
       {"no section start anywhere", "hello\nIndex: a\n--- a\n", ""},
       {"a lone CR inside a git diff's line is part of it",
        "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n a\rb\n-c\n+d\n",
@@ -115,11 +120,14 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "at end of file\r\n",
        "Git[f]\nheader[diff --git a/f b/f\\x0D]\nold[a/f\\x0D] new[b/f\\x0D]\n@@ -1,2 +1,1 @@ "
        "f()\\x0D\n \\x0D\n-c\\x0D\n\\\n"},
-      {"text before a recursive section is read by LF alone",
+      {"text before a recursive section keeps its CRs",
        "notes\na\rnote\ndiff -r x f\n--- f\n+++ f\n",
        "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nGit[f]\nheader[diff -r x f]\nold[f] new[f]\n"},
-      {"text before a single-file section is split at its CRs", "a\rnote\r\n--- f\r\n+++ f\r\n",
-       "Text[]\nheader[a]\nheader[note]\nIndex[]\nold[f] new[f]\n"},
+      {"text before a single-file section keeps its CRs", "a\rnote\r\n--- f\r\n+++ f\r\n",
+       "Text[]\nheader[a\\x0Dnote\\x0D]\nPlain[]\nold[f\\x0D] new[f\\x0D]\n"},
+      {"lines end at a lone CR where the input holds no LF",
+       "note\r--- f\r+++ f\r@@ -1 +1 @@\r-x\r+y\r",
+       "Text[]\nheader[note]\nPlain[]\nold[f] new[f]\n@@ -1,1 +1,1 @@\n-x\n+y\n"},
   };
   for (const ReadCase& c : cases) {
     EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
@@ -130,13 +138,14 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
   EXPECT_EQ(progress, "Read diff for a/x\nRead diff for b\n");
   const std::vector<FailCase> failures = {
       {"a hunk line after the counts of a recursive section",
-       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n y\n",
+       "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n y\n@@ -3 +3 @@\n-p\n+q\n",
        "Expected @@ for chunk or Index: for new file, but got:  y"},
       {"a second marker in a recursive section",
        "diff -r o/a n/a\n--- o/a\n+++ n/a\n@@ -1 +1 @@\n-x\n+y\n\\ No newline at end of file\n\\ "
        "No newline at end of file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
-      {"a plain section without its +++ line", "x\n--- a\n+++ a\n--- b\nfoo\n",
+      {"a --- line without a +++ line right after a hunk",
+       "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\nfoo\n",
        "Expected @@ for chunk or Index: for new file, but got: --- b"},
   };
   for (const FailCase& c : failures) {
@@ -148,17 +157,11 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
 TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
   const std::vector<FailCase> cases = {
       {"empty input", "", "No input"},
-      {"empty first line", "\n--- a\n", "No input"},
-      {"separator with a blank", "Index: a\n=== \n",
-       "Invalid input: Expected a line of =, but got \"=== \""},
-      {"end after the index line", "Index: a\n", "Expected --- , but got : "},
+      {"nothing but line ends", "\n\r\n\n", "No input"},
       {"no file header", "Index: a\n==\nfoo\n", "Expected --- , but got : foo"},
-      {"end after the old file line", "--- a\n", "Expected +++ , but got : "},
-      {"no new file line", "--- a\n--- b\n", "Expected +++ , but got : --- b"},
-      {"garbage in the chunk list", "--- a\n+++ b\nxyz\n",
-       "Expected @@ for chunk or Index: for new file, but got: xyz"},
-      {"a second file without index lines", "--- a\n+++ b\n--- c\n",
-       "Expected @@ for chunk or Index: for new file, but got: --- c"},
+      {"no new file line in a git section", "diff --git a/f b/f\n--- a/f\n", "Expected +++ , but got : "},
+      {"a one-@ header after a section's file lines", "diff --git a/f b/f\n--- a/f\n+++ b/f\n@ -1 +1 @\n",
+       "Expected @@ -, but got: @ -1 +1 @"},
       {"three @", "--- a\n+++ b\n@@@ -1 +1 @@\n", "Expected @@ -, but got: @@@ -1 +1 @@"},
       {"two blanks after @@", "--- a\n+++ b\n@@  -1 +1 @@\n",
        "Expected @@ -, but got: @@  -1 +1 @@"},
@@ -168,8 +171,6 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
        "Expected @@ for chunk or Index: for new file, but got: +y"},
       {"end inside a body", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n",
        "Expected chunk line starting with - +, but got: "},
-      {"lone cr splits a body line", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n",
-       "Expected chunk line starting with - +, but got: y"},
       {"marker spelled differently",
        "--- a\n+++ b\n@@ -1,2 +1,2 @@\n-x\n\\ no newline at end of file\n",
        "Expected chunk line starting with - +, but got: \\ no newline at end of file"},
@@ -186,6 +187,46 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW_MSG(readText(c.input), EParseException, c.message);
+  }
+}
+
+TEST(ReadMultipleDiffFilesTest, LinesWhereNoSectionStartsAreText) {
+  const std::vector<ReadCase> cases = {
+      {"an empty line before the text", "\nDescription\n--- a\n+++ a\n",
+       "Text[]\nheader[]\nheader[Description]\nPlain[]\nold[a] new[a]\n"},
+      {"a diffstat's separator, then a section", "---\n a | 2 +-\n--- a\n+++ a\n",
+       "Text[]\nheader[---]\nheader[ a | 2 +-]\nPlain[]\nold[a] new[a]\n"},
+      {"an Index line with neither a separator nor an empty line", "Index: a\n=== \n", ""},
+      {"an Index line at the end", "Index: a\n", ""},
+      {"a --- line at the end, or before another", "--- a\n--- b\n", ""},
+      {"a line after a section's file lines", "--- a\n+++ b\nxyz\n--- c\n",
+       "Plain[]\nold[a] new[b]\nText[]\nheader[xyz]\nheader[--- c]\n"},
+      {"a mail signature without its blank after a hunk",
+       "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--\n2.30.2\n",
+       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[--]\nheader[2.30.2]\n"},
+      {"a context line past the counts", "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n z\n",
+       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[ z]\n"},
+      {"text between plain sections after their empty line",
+       "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n\n=== modified file 'b'\n--- b\n+++ b\n",
+       "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[=== modified file "
+       "'b']\nPlain[]\nold[b] new[b]\n"},
+      {"a plain section after a git one",
+       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+y\n--- g\n+++ g\n",
+       "Git[f]\nheader[diff --git a/f b/f]\nold[a/f] new[b/f]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\n"
+       "old[g] new[g]\n"},
+      {"a git section after text, its diff line holding a lone CR",
+       "note\ndiff --git a/f b/f\rjunk\nindex 1..2\n",
+       "Text[]\nheader[note]\nGit[f\\x0Djunk]\nheader[diff --git a/f b/f\\x0Djunk]\nheader[index "
+       "1..2]\n"},
+      {"a binary patch with no empty line after it",
+       "Index: b\n===\ndiff --git a/b b/b\nGIT binary patch\nliteral 3\nKcmb<ms0083<N)#j\nIndex: "
+       "c\n===\n--- c\n+++ c\n",
+       "Index[b]\nheader[diff --git a/b b/b]\nheader[GIT binary patch]\nheader[literal 3]\n"
+       "header[Kcmb<ms0083<N)#j]\nIndex[c]\nold[c] new[c]\n"},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_EQ(dumpDiff(readText(c.input)), c.dump) << c.name;
+    EXPECT_EQ(dumpDiff(readText(c.input, {}, nullptr, 1)), c.dump) << c.name << ", bytewise";
   }
 }
 
@@ -209,7 +250,7 @@ TEST(ReadMultipleDiffFilesTest, CountsAddingUpToANegativeNumberAreARangeError) {
                    "Range check error");
   // A small negative count that stays above the limit reads no body at all.
   EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1,-1 +1,0 @@\n")),
-            "Index[]\nold[a] new[b]\n@@ -1,-1 +1,0 @@\n");
+            "Plain[]\nold[a] new[b]\n@@ -1,-1 +1,0 @@\n");
 }
 
 TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {
@@ -237,7 +278,7 @@ TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {
 
 TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
   std::string progress;
-  EXPECT_THROW(readText("Index: a\n=x\n", {gfVerboseOutputFileNames}, &progress), EParseException);
+  EXPECT_THROW(readText("Index: a\n==\nx\n", {gfVerboseOutputFileNames}, &progress), EParseException);
   EXPECT_EQ(progress, "Read diff for a\n");
   EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@ x\n", {gfVerboseOutputChunks}, &progress),
                EParseException);
@@ -253,7 +294,7 @@ TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
   arena.reset();
   // Nothing kept from the failed read may reach the arena now; the sanitizers see it if so.
   EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1 +1 @@\n-x\n+y\n")),
-            "Index[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n");
+            "Plain[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n-x\n+y\n");
 }
 
 TEST(ReadChunkTest, ConvenienceFormsReadTheirFirstLine) {

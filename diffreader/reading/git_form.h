@@ -9,19 +9,21 @@
 
 namespace diffscrub {
 
-// The git form: what `git diff`, `git format-patch`, `git show` and `git log -p` write. File
-// sections start with "diff --git"; their extended header lines, binary patches and the text
-// between sections (commit and mail headers, messages, diffstats) are kept verbatim, and only
-// the hunks are read into chunks. Hunk headers may carry a heading after their closing "@@",
-// and an empty line in a hunk body is an empty context line.
+// The sections that git writes (`git diff`, `git format-patch`, `git show`, `git log -p`,
+// `hg diff --git`): a "diff --git" line, extended header lines, and then "---"/"+++" lines
+// with hunks, a binary notice or patch, or nothing more. Everything but the hunks is kept
+// verbatim. Hunk headers may carry a heading after their closing "@@", and an empty line in a
+// hunk body is an empty context line.
 
-// Whether the first line of an input opens the git form: a "diff --git" line (or the combined
-// diff of a merge), the "From" line of a mail that `git format-patch` writes, or the "commit"
-// line of `git show` and `git log`.
-bool beginsGitForm(std::string_view firstLine);
+// Reads a section whose "diff --git" line has been read into `entry`.
+TSectionEnd readGitSection(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
+                           TextOutput& progress);
 
-// Reads the whole input in the git form, its first line already read, into `result`.
-void readGitForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
-                 TextOutput& progress);
+// Reads the combined diff of a merge ("diff --cc" or "diff --combined", its line read) into
+// `entry`, kept as it stands: every line up to the next one that begins with "diff " or
+// "Index:", which is returned. Its hunks have a column for each parent, which the passes
+// do not know.
+TSectionEnd readCombinedSection(TextInput& input, std::string_view diffLine,
+                                TDiffFileEntry& entry);
 
 }  // namespace diffscrub

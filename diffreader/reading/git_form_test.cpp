@@ -81,13 +81,14 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
        ""},
       {"binary files, with and without a patch",
        "diff --git a/b b/b\nindex 1..2 100644\nBinary files a/b and b/b differ\n"
-       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral 3\nKcmZ?wbN~PV\n\nliteral "
-       "2\nJcmZ<_0RR92\n\n",
+       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral 4\nLcmb=ZWT*lF1IYnw\n\nliteral "
+       "3\nKcmb<ms0083<N)#j\n\n",
        "Git[b]\nheader[diff --git a/b b/b]\nheader[index 1..2 100644]\nheader[Binary files a/b and "
        "b/b differ]\n"
        "Git[c]\nheader[diff --git a/c b/c]\nheader[index 1..2 100644]\nheader[GIT binary "
-       "patch]\nheader[literal 3]\n"
-       "header[KcmZ?wbN~PV]\nheader[]\nheader[literal 2]\nheader[JcmZ<_0RR92]\nheader[]\n",
+       "patch]\nheader[literal 4]\n"
+       "header[Lcmb=ZWT*lF1IYnw]\nheader[]\nheader[literal 3]\nheader[Kcmb<ms0083<N)#j]\n"
+       "Text[]\nheader[]\n",
        ""},
       {"a symbolic link is kept as it stands",
        "diff --git a/l b/l\nindex 1..2 120000\n--- a/l\n+++ b/l\n@@ -1 +1 @@\n-one\n\\ No newline "
@@ -98,11 +99,11 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
        "header[@@ -1 +1 @@]\nheader[-one]\nheader[\\ No newline at end of file]\nheader[+two]\n"
        "header[\\ No newline at end of file]\n",
        ""},
-      {"a combined diff of a merge is text",
+      {"a combined diff of a merge is kept as it stands",
        "commit " + std::string(64, 'b') +
            " (HEAD)\ndiff --cc m\n@@@ -1,1 -1,1 +1,1 @@@\n- a\n -b\n++c\n",
        "Text[]\nheader[commit " + std::string(64, 'b') +
-           " (HEAD)]\nheader[diff --cc m]\nheader[@@@ -1,1 -1,1 +1,1 @@@]\n"
+           " (HEAD)]\nKept[]\nheader[diff --cc m]\nheader[@@@ -1,1 -1,1 +1,1 @@@]\n"
            "header[- a]\nheader[ -b]\nheader[++c]\n",
        ""},
   };
@@ -114,17 +115,11 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
   }
 }
 
-TEST(GitFormTest, IsRecognisedByItsFirstLineOrAfterText) {
+TEST(GitFormTest, MailAndLogHeadersAreTextBeforeTheFirstSection) {
   for (const std::string& first : std::vector<std::string>{
-           "diff --git a/f b/f", "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
-           "commit " + std::string(40, 'd'), "commit " + std::string(64, 'e') + " (tag: v1)"}) {
-    EXPECT_TRUE(beginsGitForm(first)) << first;
-  }
-  for (const std::string& first : std::vector<std::string>{
-           "diff -u a b", "From someone@example.invalid", "commit " + std::string(39, 'd'),
-           "commit " + std::string(40, 'D'), "DIFF --GIT a/f b/f"}) {
-    EXPECT_FALSE(beginsGitForm(first)) << first;
-    // Another first line is text before the first section, kept as it stands.
+           "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
+           "commit " + std::string(64, 'e') + " (tag: v1)", "diff -u a b",
+           "From someone@example.invalid", "DIFF --GIT a/f b/f"}) {
     EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)),
               "Text[]\nheader[" + first + "]\n" + dumpDiff(readText(modified)))
         << first;

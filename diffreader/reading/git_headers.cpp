@@ -38,17 +38,60 @@ bool namesLinkOrSubmodule(std::string_view modeLine) {
   return modeLine.ends_with(" 120000") || modeLine.ends_with(" 160000");
 }
 
-std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
-  auto nextLine = [&] { return nextLineOf(input); };
-  for (;;) {
-    std::optional<std::string_view> line = nextLine();
-    if (!line || !(line->starts_with("literal ") || line->starts_with("delta "))) return line;
-    lines.push_back(keptText(input, *line));
-    while ((line = nextLine())) {
-      lines.push_back(keptText(input, *line));
-      if (withoutCr(*line).empty()) break;
-    }
+namespace {
+
+// Whether a line is one of the base-85 data lines of a binary patch: a letter for the number
+// of bytes it holds (A-Z for 1 to 26, a-z for 27 to 52), then five characters for every four
+// of them.
+bool isBinaryDataLine(std::string_view line) {
+  line = withoutCr(line);
+  if (line.empty()) return false;
+  const char length = line.front();
+  size_t bytes = 0;
+  if (length >= 'A' && length <= 'Z') {
+    bytes = static_cast<size_t>(length - 'A') + 1;
+  } else if (length >= 'a' && length <= 'z') {
+    bytes = static_cast<size_t>(length - 'a') + 27;
+  } else {
+    return false;
   }
+  constexpr std::string_view digits =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%&()*+-;<=>?@^_`{|}~";
+  return line.size() == 1 + 5 * ((bytes + 3) / 4) &&
+         line.find_first_not_of(digits, 1) == std::string_view::npos;
+}
+
+bool beginsBinaryPart(std::string_view line) {
+  return line.starts_with("literal ") || line.starts_with("delta ");
+}
+
+}  // namespace
+
+std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
+  // One part, or two (the patch and its reverse) with one empty line between them; the block
+  // ends at the first other line, which need not be an empty one.
+  std::optional<std::string_view> line = nextLineOf(input);
+  for (int part = 1; line && beginsBinaryPart(*line); ++part) {
+    lines.push_back(keptText(input, *line));
+    while ((line = nextLineOf(input)) && isBinaryDataLine(*line)) lines.push_back(keptText(input, *line));
+    if (part == 2 || !line || !isEmptyLine(*line)) return line;
+    // Whether the empty line stands between two parts shows in the line after it.
+    const std::string_view empty = *line;
+    const bool crLf = empty.ends_with('\r');
+    std::optional<std::string_view> after;
+    if (!input.atEnd()) {
+      after = input.readLine();
+      input.unreadLine(*after);
+    }
+    if (!after || !beginsBinaryPart(*after)) {
+      // The empty line is the first after the block; reading on may have moved it.
+      if (input.linesStay()) return empty;
+      return crLf ? std::string_view("\r") : std::string_view("", 0);
+    }
+    lines.push_back(crLf ? TLineText("\r") : TLineText());
+    line = nextLineOf(input);
+  }
+  return line;
 }
 
 }  // namespace diffscrub

@@ -249,30 +249,22 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
                 });
 }
 
-void rejectStrayBodyLine(std::string_view line, TStrayLines stray) {
-  const char first = line.empty() ? '\0' : line.front();
-  const bool bodyLike = first == ' ' || first == '+' ||
-                        (first == '-' && withoutCr(line) != "-- ") ||
-                        (stray.markers && first == '\\');
-  if (bodyLike)
-    throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", line));
-}
-
-std::optional<std::string_view> readHunkList(TextInput& input, TChunks& chunks, TStrayLines stray,
-                                             TextOutput& progress) {
+TSectionEnd readHunkList(TextInput& input, TChunks& chunks, TextOutput& progress) {
+  bool afterHunk = false;
   for (;;) {
-    if (input.atEnd()) return std::nullopt;
+    if (input.atEnd()) return {std::nullopt, afterHunk};
     const std::string_view line = input.readLine();
-    // A marker right after the line that completed a chunk's body belongs to that chunk.
-    if (isMarkerLine(line) && !chunks.empty() && !chunks.back().lines.empty() &&
+    // A marker right after the line that completed a chunk's body belongs to that chunk:
+    // producers put it there whenever a file's last line has no newline.
+    if (afterHunk && isMarkerLine(line) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
       chunks.back().lines.push_back(
           {keptText(input, line.substr(missingNewLineMarker.size())), ltMissingNewLine});
-    } else if (line.starts_with("@@")) {
+    } else if (line.starts_with('@')) {
       readChunk(input, line, chunks.emplace_back(), progress);
+      afterHunk = true;
     } else {
-      rejectStrayBodyLine(line, stray);
-      return line;
+      return {line, afterHunk};
     }
   }
 }

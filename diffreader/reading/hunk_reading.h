@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/reading/read_support.h"
 #include "runtime/input_stream.h"
 #include "runtime/output_stream.h"
 #include "runtime/standard_streams.h"
@@ -21,22 +22,10 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
 // The same, reading the header line itself.
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standardError());
 
-// Which lines right after a hunk whose counts are met are taken for stray body lines, which
-// mean that the counts are wrong: those beginning with " ", "+" or "-" (other than "-- ", the
-// signature of a mail), and with `markers` a "\" line other than the one marker a hunk takes.
-struct TStrayLines {
-  bool markers = false;
-};
-
-// Reads the hunks of a section of the git or recursive form, each with the marker that may
-// follow it, into `chunks`, up to the first line that is neither; returns that line, or
-// nothing at the end of the input. A stray body line there raises the error of a body longer
-// than its counts.
-std::optional<std::string_view> readHunkList(TextInput& input, TChunks& chunks, TStrayLines stray,
-                                             TextOutput& progress);
-
-// Raises that error when `line` is a stray body line.
-void rejectStrayBodyLine(std::string_view line, TStrayLines stray);
+// Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
+// up to the first line that is neither; says where the list ended. Every line that begins
+// with "@" there is a hunk header, and one that is not a valid one fails as such.
+TSectionEnd readHunkList(TextInput& input, TChunks& chunks, TextOutput& progress);
 
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
 void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,

@@ -1,8 +1,8 @@
-// Reading the single-file, plain and Index forms. A section is its "--- " and "+++ " lines and
-// its hunks. A plain multi-file diff is single-file sections one after the other, each
-// "--- " line right after the hunks before it. In the Index form each section is opened by
-// its index line and separator, and svn's own blocks (binary notices, property blocks, and
-// with svn diff --git, git's header lines and binary patches) stand around the hunks.
+// Reading the sections that open with their file lines, and svn's Index sections. A section
+// is its "--- " and "+++ " lines and its hunks, and the one empty line after them, which
+// svn and diff put between sections. In the Index form each section is opened by its index
+// line and separator, and svn's own blocks (binary notices, property blocks, and with svn
+// diff --git, git's header lines and binary patches) stand around the hunks.
 
 #include "diffreader/reading/index_form.h"
 
@@ -16,187 +16,118 @@ namespace diffscrub {
 
 namespace {
 
-// How a section ends besides the ways that every form shares.
-struct SectionEnds {
-  // The Index form: a property block may follow the hunks directly and ends the section too.
-  bool byPropertyBlock = false;
-  // The single-file form: a "--- " line followed by a "+++ " line starts the next section of
-  // a plain multi-file diff; it is held here (the input has moved on), else left empty.
-  THeldLine* nextSection = nullptr;
-  // A section of a plain diff, named in a progress line once its file lines are read.
-  bool reported = false;
-};
-
-// Reads one file section. `lookAhead` is left on the line that ended it, or empty; like every
-// line read, it is valid until the input is read again.
-void readSection(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                 std::string_view& lookAhead, TextOutput& progress, SectionEnds ends = {}) {
-  if (!beginsWith(firstLine, "--- ")) {
-    throw EParseException(joined("Expected --- , but got : ", firstLine));
+// Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
+// line after the hunks is the section's and goes.
+TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TDiffFile& result,
+                                  bool report, TextOutput& progress) {
+  if (!beginsWith(oldLine, "--- ")) {
+    throw EParseException(joined("Expected --- , but got : ", oldLine));
   }
-  result.oldFile = keptText(input, firstLine.substr(4));
+  result.oldFile = keptText(input, oldLine.substr(4));
   std::string_view newLine = input.readLine();
   if (!beginsWith(newLine, "+++ ")) {
     throw EParseException(joined("Expected +++ , but got : ", newLine));
   }
   result.newFile = keptText(input, newLine.substr(4));
-  if (ends.reported) reportSection(progress, sectionPath(result.oldFile, result.newFile));
-  lookAhead = {};
-  // The chunks are gathered in a buffer kept from section to section and then moved into an
-  // array of exactly their number, so that a file costs one allocation for them.
-  static thread_local std::vector<TChunk> gathered;
-  // Emptied on every way out: chunks left behind by a failure would hold lines of a run
-  // that is over.
-  struct EmptyOnExit {
-    std::vector<TChunk>& chunks;
-    ~EmptyOnExit() { chunks.clear(); }
-  } emptyOnExit{gathered};
-  while (!input.atEnd()) {
-    std::string_view line = input.readLine();
-    if (line.empty()) break;
-    // A marker right after the line that completed a chunk's body belongs to that chunk:
-    // producers put it there whenever a file's last line has no newline.
-    if (line == missingNewLineMarker && !gathered.empty() && !gathered.back().lines.empty() &&
-        gathered.back().lines.back().lineType != ltMissingNewLine) {
-      gathered.back().lines.push_back({TLineText(), ltMissingNewLine});
-      continue;
-    }
-    if (beginsWith(line, "@@")) {
-      gathered.emplace_back();
-      readChunk(input, line, gathered.back(), progress);
-    } else if (beginsWith(line, "In") || (ends.byPropertyBlock && beginsPropertyBlock(line))) {
-      lookAhead = line;
-      break;
-    } else if (ends.nextSection != nullptr && beginsWith(line, "--- ")) {
-      THeldLine oldLine(input, line);
-      std::string_view next = input.readLine();
-      if (!beginsWith(next, "+++ ")) {
-        throw EParseException(
-            joined("Expected @@ for chunk or Index: for new file, but got: ", oldLine.view()));
-      }
-      input.unreadLine(next);
-      *ends.nextSection = std::move(oldLine);
-      break;
-    } else {
-      throw EParseException(
-          joined("Expected @@ for chunk or Index: for new file, but got: ", line));
-    }
-  }
-  result.chunks.assign(std::make_move_iterator(gathered.begin()),
-                       std::make_move_iterator(gathered.end()));
+  if (report) reportSection(progress, sectionPath(result.oldFile, result.newFile));
+  TSectionEnd end = readHunkList(input, result.chunks, progress);
+  if (end.next && isEmptyLine(*end.next)) end = {nextLineOf(input), false};
+  return end;
 }
 
 // Reads the "diff --git" line that svn diff --git puts after a separator, and git's extended
 // header lines after it, into the section's header; returns the line after them. Those that
 // record a change of their own (a new, deleted, copied or renamed file) keep the section when
 // its hunks go, as svn patch needs them.
-std::string_view readGitHeader(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry) {
+std::optional<std::string_view> readGitHeader(TextInput& input, std::string_view diffLine,
+                                              TDiffFileEntry& entry) {
   entry.header.push_back(keptText(input, diffLine));
   for (;;) {
-    std::string_view line = input.readLine();
-    const TGitHeaderKind* kind = gitHeaderKind(line);
+    std::optional<std::string_view> line = nextLineOf(input);
+    const TGitHeaderKind* kind = line ? gitHeaderKind(*line) : nullptr;
     if (kind == nullptr) return line;
-    entry.header.push_back(keptText(input, line));
+    entry.header.push_back(keptText(input, *line));
     entry.changeInItself = entry.changeInItself || kind->change;
   }
+}
+
+// Reads what stands after an Index section's separator, up to the property block that may
+// follow; returns the line after it.
+TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& progress) {
+  std::optional<std::string_view> line = nextLineOf(input);
+  if (line && line->starts_with("diff --git ")) line = readGitHeader(input, *line, entry);
+  if (!line) {
+    // An added empty file at the end of the input.
+    entry.hasFileLines = false;
+    return {};
+  }
+  if (withoutCr(*line) == "GIT binary patch") {
+    // A binary file in svn diff --git: git's patch, kept as it stands.
+    entry.header.push_back(keptText(input, *line));
+    entry.hasFileLines = false;
+    entry.changeInItself = true;
+    return {readGitBinaryBlocks(input, entry.header)};
+  }
+  if (beginsWith(*line, "Index:")) {
+    // An added empty file: the section ends right after its separator.
+    entry.hasFileLines = false;
+    return {line};
+  }
+  if (isEmptyLine(*line)) {
+    // An added empty file at the end, or the properties of a file without file lines (an
+    // empty file, or a change of properties alone) after the empty line that svn writes
+    // before every block.
+    entry.hasFileLines = false;
+    if (input.atEnd()) return {};
+    line = input.readLine();
+    if (!beginsPropertyBlock(*line)) throw EParseException("Expected --- , but got : ");
+    return {line};
+  }
+  if (beginsBinaryNotice(*line)) {
+    entry.hasFileLines = false;
+    return {readBinaryNotice(input, *line, entry.header)};
+  }
+  if (beginsPropertyBlock(*line)) {
+    entry.hasFileLines = false;
+    return {line};
+  }
+  TSectionEnd end = readFileLinesAndHunks(input, *line, entry.diff, false, progress);
+  entry.hadChunks = !entry.diff.chunks.empty();
+  return end;
 }
 
 }  // namespace
 
 void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
                   std::string& lookAhead, TextOutput& progress) {
-  std::string_view ending;
-  readSection(input, firstLine, result, ending, progress);
-  lookAhead.assign(ending);
+  TSectionEnd end = readFileLinesAndHunks(input, firstLine, result, false, progress);
+  lookAhead.assign(end.next.value_or(std::string_view()));
 }
 
 void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
-  std::string_view ending;
-  readSection(input, input.readLine(), result, ending, progress);
+  readFileLinesAndHunks(input, input.readLine(), result, false, progress);
 }
 
-void readSingleFileForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
-                        TextOutput& progress) {
-  std::string_view lookAhead;
-  THeldLine nextSection;
-  TDiffFileEntry* entry = &sink.start();
-  readSection(input, firstLine, entry->diff, lookAhead, progress, {.nextSection = &nextSection});
-  if (!nextSection.empty()) {
-    // A second section: the diff is a plain multi-file one, and the first section is named
-    // now, as each one after it is.
-    entry->form = sfPlain;
-    reportSection(progress, sectionPath(entry->diff.oldFile, entry->diff.newFile));
-  }
-  sink.finish();
-  while (!nextSection.empty()) {
-    const THeldLine oldLine = std::exchange(nextSection, {});
-    entry = &sink.start();
-    entry->form = sfPlain;
-    readSection(input, oldLine.view(), entry->diff, lookAhead, progress,
-                {.nextSection = &nextSection, .reported = true});
-    sink.finish();
-  }
+TSectionEnd readPlainSection(TextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
+                             bool report, TextOutput& progress) {
+  TSectionEnd end = readFileLinesAndHunks(input, oldLine, entry.diff, report, progress);
+  entry.hadChunks = !entry.diff.chunks.empty();
+  return end;
 }
 
-void readIndexForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
-                   TextOutput& progress) {
-  // Each line is used up before the next one is read, so views of the input do.
-  std::string_view current = firstLine;
-  std::string_view lookAhead;
-  while (beginsWith(current, "Index:")) {
-    TDiffFileEntry& entry = sink.start();
-    if (current.size() > 7) entry.indexName = keptText(input, current.substr(7));
-    reportSection(progress, entry.indexName);
-    std::string_view separator = input.readLine();
-    // Nearly every separator is the writer's own, which one comparison settles.
-    if (separator != indexSeparatorLine &&
-        separator.find_first_not_of('=') != std::string_view::npos) {
-      throw EParseException(
-          joined(joined("Invalid input: Expected a line of =, but got \"", separator), "\""));
-    }
-    // At the end of the input the separator reads as an empty line: then there was none.
-    const bool separated = !separator.empty() || !input.atEnd();
-    std::string_view line = input.readLine();
-    if (line.starts_with("diff --git ")) line = readGitHeader(input, line, entry);
-    if (line == "GIT binary patch") {
-      // A binary file in svn diff --git: git's patch, kept as it stands.
-      entry.header.push_back(keptText(input, line));
-      entry.hasFileLines = false;
-      entry.changeInItself = true;
-      current = readGitBinaryBlocks(input, entry.header).value_or(std::string_view());
-    } else if (separated && (beginsWith(line, "Index:") || (line.empty() && input.atEnd()))) {
-      // An added empty file: the section ends right after its separator.
-      entry.hasFileLines = false;
-      current = line;
-    } else if (beginsBinaryNotice(line)) {
-      entry.hasFileLines = false;
-      current = readBinaryNotice(input, line, entry.header);
-    } else if (separated && (beginsPropertyBlock(line) || line.empty())) {
-      // Properties of a file without file lines (an empty file, or a change of properties
-      // alone), after the empty line that svn writes before every block.
-      if (line.empty()) {
-        line = input.readLine();
-        if (!beginsPropertyBlock(line)) throw EParseException("Expected --- , but got : ");
-      }
-      entry.hasFileLines = false;
-      current = line;
-    } else {
-      readSection(input, line, entry.diff, lookAhead, progress, {.byPropertyBlock = true});
-      if (!lookAhead.empty()) {
-        current = lookAhead;
-      } else if (input.atEnd()) {
-        sink.finish();
-        return;
-      } else {
-        current = input.readLine();
-      }
-    }
-    if (beginsPropertyBlock(current))
-      current = readPropertyBlock(input, current, entry.propertyBlock);
-    entry.changeInItself =
-        entry.changeInItself || !entry.hasFileLines || !entry.propertyBlock.empty();
-    sink.finish();
+TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool separatorCr,
+                             TDiffFileEntry& entry, TextOutput& progress) {
+  entry.form = sfIndex;
+  entry.separatorCr = separatorCr;
+  if (indexLine.size() > 7) entry.indexName = keptText(input, indexLine.substr(7));
+  reportSection(progress, withoutCr(entry.indexName));
+  TSectionEnd end = readIndexBody(input, entry, progress);
+  if (end.next && beginsPropertyBlock(*end.next)) {
+    end = {readPropertyBlock(input, *end.next, entry.propertyBlock)};
   }
+  entry.changeInItself =
+      entry.changeInItself || !entry.hasFileLines || !entry.propertyBlock.empty();
+  return end;
 }
 
 }  // namespace diffscrub

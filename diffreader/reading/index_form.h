@@ -1,7 +1,8 @@
 #pragma once
 
-// The single-file form (one section that starts with its "--- " line) and the Index form
-// that svn writes (sections that each start with "Index: name" and a line of "=").
+// The sections that open with their file lines ("--- " then "+++ ", as diff -u writes them, one
+// or several one after the other) and the Index sections that svn writes ("Index: name" and a
+// line of "=" before the file lines, svn's own blocks around the hunks).
 
 #include <string>
 #include <string_view>
@@ -15,18 +16,21 @@
 namespace diffscrub {
 
 // Reads one file section whose first line has been read already. `lookAhead` receives the
-// line that ended the section when it belongs to what follows ("Index: ..."), else "".
+// line that ended the section, else "" (the one empty line after a section is its own).
 void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
                   std::string& lookAhead, TextOutput& progress = standardError());
 // The same, reading the first line itself and dropping the look-ahead line.
 void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress = standardError());
 
-// Reads a single-file diff whose "---" line has been read into one entry of `sink`.
-void readSingleFileForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
-                        TextOutput& progress);
+// Reads a section that opens with its "--- " line, which has been read, into `entry`; the
+// "+++ " line follows. With `report`, it is named in a progress line once its file lines
+// are read.
+TSectionEnd readPlainSection(TextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
+                             bool report, TextOutput& progress);
 
-// Reads a multi-file diff of the Index form whose first "Index:" line has been read.
-void readIndexForm(TextInput& input, std::string_view firstLine, TDiffFileSink& sink,
-                   TextOutput& progress);
+// Reads an Index section whose index line and separator have been read into `entry`;
+// `separatorCr` says whether the separator ended in CR LF.
+TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool separatorCr,
+                             TDiffFileEntry& entry, TextOutput& progress);
 
 }  // namespace diffscrub

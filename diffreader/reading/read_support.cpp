@@ -12,6 +12,25 @@ TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
   return text;
 }
 
+void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line) {
+  const char end = input.lineEnd();
+  if (input.linesStay() && line.data() != nullptr && input.mayReadByteAfter(line) &&
+      line.data()[line.size()] == end) {
+    const size_t size = line.size() + 1;
+    if (!stretches.empty()) {
+      TLineText& last = stretches.back();
+      if (last.data() + last.size() == line.data() && last.lengthenBorrowed(size)) return;
+    }
+    stretches.push_back(TLineText::borrowing({line.data(), size}));
+    return;
+  }
+  // The last line of an input that ends without a line end gets one, as every line written.
+  std::string copy;
+  copy.reserve(line.size() + 1);
+  copy.append(line).push_back(end);
+  stretches.push_back(TLineText(copy));
+}
+
 std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {
   auto name = [](std::string_view file) {
     file = withoutCr(file);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/model/line_grammar.h"
 #include "runtime/ascii.h"
 #include "runtime/enum_set.h"
 #include "runtime/exception.h"
@@ -45,16 +46,16 @@ class TDiffFileSink {
   virtual void finish() = 0;
 };
 
+// Where a section ends: the line after it, if there is one (valid until the input is read
+// again), and whether that line comes right after a hunk.
+struct TSectionEnd {
+  std::optional<std::string_view> next;
+  bool afterHunk = false;
+};
+
 // Whether `line` begins with `prefix`, ASCII letters compared without regard to case.
 inline bool beginsWith(std::string_view line, std::string_view prefix) {
   return beginsWithIgnoringAsciiCase(line, prefix);
-}
-
-// `line` without the CR that ends it where only LF ends lines (the git and recursive forms):
-// that CR belongs to the line's end, which is written back as read, and is no part of what is
-// recognised or named.
-inline std::string_view withoutCr(std::string_view line) {
-  return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
 }
 
 // Whether `line` is the marker "\\ No newline at end of file", with the CR of its end where
@@ -77,6 +78,11 @@ inline std::optional<std::string_view> nextLineOf(TextInput& input) {
 
 // Starts an entry for text outside any section: kept as it stands, and never dropped.
 TDiffFileEntry& startTextEntry(TDiffFileSink& sink);
+
+// Appends a line of text, its line end included, to the stretches of a text entry: where the
+// input holds the line as it will be written and its lines stay, the last stretch grows over
+// it, so that text costs nothing a line; otherwise the line is copied.
+void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line);
 
 // The name that a section of a plain or recursive diff goes by in its progress line: what its
 // "+++ " line names up to a tab, prefixes kept, or its "--- " line's when that is /dev/null.

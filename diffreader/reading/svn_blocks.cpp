@@ -8,7 +8,7 @@ bool beginsPropertyBlock(std::string_view line) {
 
 bool beginsBinaryNotice(std::string_view line) { return beginsWith(line, "Cannot display: "); }
 
-std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine,
+std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_view firstLine,
                                    TVerbatimLines& block) {
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
@@ -18,33 +18,36 @@ std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine,
     if (beginsWith(line, "Index:")) return line;
     block.push_back(keptText(input, line));
   }
-  return {};
+  return std::nullopt;
 }
 
-std::string_view readBinaryNotice(TextInput& input, std::string_view firstLine,
-                                  TVerbatimLines& notice) {
+std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
+                                                TVerbatimLines& notice) {
   notice.push_back(keptText(input, firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
-  // before a property block is the block's, and the writer puts it back there.
-  size_t emptyLines = 0;
-  auto keepEmptyLines = [&](size_t count) { notice.resize(notice.size() + count); };
+  // before a property block is the block's, and the writer puts it back there. They are
+  // kept as they ended, with the CR of a CR LF end.
+  TVerbatimLines held;
+  auto keepHeld = [&](size_t count) {
+    for (size_t k = 0; k < count; ++k) notice.push_back(std::move(held[k]));
+    held.clear();
+  };
   while (!input.atEnd()) {
     std::string_view line = input.readLine();
     if (beginsPropertyBlock(line)) {
-      keepEmptyLines(emptyLines > 0 ? emptyLines - 1 : 0);
+      keepHeld(held.empty() ? 0 : held.size() - 1);
       return line;
     }
-    if (line.empty()) {
-      ++emptyLines;
+    if (isEmptyLine(line)) {
+      held.push_back(TLineText(line));
       continue;
     }
-    keepEmptyLines(emptyLines);
-    emptyLines = 0;
+    keepHeld(held.size());
     if (beginsWith(line, "Index:")) return line;
     notice.push_back(keptText(input, line));
   }
-  keepEmptyLines(emptyLines);
-  return {};
+  keepHeld(held.size());
+  return std::nullopt;
 }
 
 }  // namespace diffscrub

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "diffreader/diff_model.h"
@@ -19,14 +20,14 @@ bool beginsPropertyBlock(std::string_view line);
 bool beginsBinaryNotice(std::string_view line);
 
 // Reads a property block whose first line has been read: every line up to the next one that
-// begins with "Index:", which is returned, or to the end of the input ("" is returned).
-std::string_view readPropertyBlock(TextInput& input, std::string_view firstLine,
+// begins with "Index:", which is returned, or to the end of the input.
+std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_view firstLine,
                                    TVerbatimLines& block);
 
 // Reads a binary notice whose first line has been read: every line up to the next index line
 // or property block (an empty line right before a block is the block's), or to the end of the
-// input. Returns the line that ended it, or "" at the end.
-std::string_view readBinaryNotice(TextInput& input, std::string_view firstLine,
+// input. Returns the line that ended it, or nothing at the end.
+std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
                                   TVerbatimLines& notice);
 
 }  // namespace diffscrub

@@ -103,14 +103,14 @@ TEST(SvnPartsTest, AreReadWholeAndWrittenBackInPlace) {
   }
 }
 
-TEST(SvnPartsTest, KeepTheFormsThatReadingRejectsOrEnds) {
-  // A single-file diff still ends with its section, and the Index form still rejects what
-  // is neither a file header nor one of the svn parts.
-  const std::string singleFile = "--- a\n+++ a\n\nProperty changes on: a\n";
-  EXPECT_EQ(dumpDiff(readText(singleFile)), "Index[]\nold[a] new[a]\n");
-  EXPECT_THROW_MSG(readText("--- a\n+++ a\nProperty changes on: a\n"), EParseException,
-                   "Expected @@ for chunk or Index: for new file, but got: Property changes on: a");
-  EXPECT_THROW_MSG(readText("Index: a\n"), EParseException, "Expected --- , but got : ");
+TEST(SvnPartsTest, BelongOnlyToIndexSections) {
+  // After a section of another form a property block is text, and the Index form still
+  // rejects what is neither a file header nor one of the svn parts.
+  for (const std::string blank : {"\n", ""}) {
+    EXPECT_EQ(dumpDiff(readText("--- a\n+++ a\n" + blank + "Property changes on: a\n")),
+              "Plain[]\nold[a] new[a]\nText[]\nheader[Property changes on: a]\n");
+  }
+  EXPECT_EQ(dumpDiff(readText("Index: a\n")), "");
   EXPECT_THROW_MSG(readText("Index: a\n" + separator + "\nfoo\n"), EParseException,
                    "Expected --- , but got : ");
   EXPECT_THROW_MSG(readText("Index: a\n" + separator + "foo\n"), EParseException,

@@ -40,8 +40,21 @@ std::string dumpChunk(const TChunk& chunk) {
 std::string dumpDiff(const TMultipleDiffFiles& files) {
   std::string text;
   for (const TDiffFileEntry& entry : files) {
-    static const char* const forms[] = {"Index[", "Git[", "Text[", "Plain["};
+    static const char* const forms[] = {"Index[", "Git[", "Text[", "Plain[", "Kept["};
     text += forms[entry.form] + visible(entry.indexName) + "]\n";
+    if (isKeptAsBytes(entry)) {
+      // Stretches of bytes, shown a line at a time without the line ends.
+      std::string bytes;
+      for (const TLineText& stretch : entry.header) bytes += stretch.view();
+      const char end = bytes.find('\n') == std::string::npos ? '\r' : '\n';
+      for (size_t at = 0; at < bytes.size();) {
+        size_t stop = bytes.find(end, at);
+        if (stop == std::string::npos) stop = bytes.size();
+        text += "header[" + visible(std::string_view(bytes).substr(at, stop - at)) + "]\n";
+        at = stop + 1;
+      }
+      continue;
+    }
     for (const TLineText& line : entry.header) text += "header[" + visible(line) + "]\n";
     if (entry.hasFileLines) {
       text += "old[" + visible(entry.diff.oldFile) + "] new[" + visible(entry.diff.newFile) + "]\n";
@@ -77,10 +90,10 @@ TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags f
   return result;
 }
 
-std::string writtenDiff(const TMultipleDiffFiles& files) {
+std::string writtenDiff(const TMultipleDiffFiles& files, char lineEnd) {
   StringSink sink;
   TextOutput out(sink, 16, false);
-  writeMultipleDiffFiles(out, files);
+  writeMultipleDiffFiles(out, files, lineEnd);
   out.flush();
   return sink.text();
 }

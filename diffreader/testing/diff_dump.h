@@ -22,7 +22,7 @@ TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags f
                                 std::string* progress = nullptr, size_t pieceSize = SIZE_MAX);
 
 // For tests: the written form of a model.
-std::string writtenDiff(const TMultipleDiffFiles& files);
+std::string writtenDiff(const TMultipleDiffFiles& files, char lineEnd = '\n');
 
 // For tests: a chunk written as its header numbers and its lines in their written form
 // (" text", "-text", "+text", or "\\" for a marker).

@@ -3,58 +3,89 @@
 #include <algorithm>
 
 #include "conversions/number_text.h"
-#include "diffreader/model/text_prefetch.h"
+#include "diffreader/text_prefetch.h"
 #include "diffreader/writing/section_layout.h"
 
 namespace diffscrub {
 
-void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files) {
+namespace {
+
+void writeLineEnded(TextOutput& out, std::string_view text, char lineEnd) {
+  out.write(text);
+  out.write(lineEnd);
+}
+
+void writeFileLinesAndChunks(TextOutput& out, const TDiffFile& file, bool bothCounts,
+                             char lineEnd) {
+  out.write("--- ");
+  writeLineEnded(out, file.oldFile, lineEnd);
+  out.write("+++ ");
+  writeLineEnded(out, file.newFile, lineEnd);
+  for (const TChunk& chunk : file.chunks) writeChunk(out, chunk, bothCounts, lineEnd);
+}
+
+void writeRange(TextOutput& out, int32_t start, int32_t count, bool bothCounts) {
+  out.write(integerToText(start));
+  if (bothCounts || count != 1) {
+    out.write(',');
+    out.write(integerToText(count));
+  }
+}
+
+}  // namespace
+
+void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd) {
+  const auto sections = std::count_if(files.begin(), files.end(), isSection);
+  if (sections == 0) return;
   const bool several = std::count_if(files.begin(), files.end(), countsAsIndexSection) > 1;
+  TSectionTail tail;
   for (size_t k = 0; k < files.size(); ++k) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
+    if (isKeptAsBytes(entry)) {
+      if (entry.form == sfText) out.write(separatorBeforeText(tail, entry.header, lineEnd));
+      for (const TLineText& stretch : entry.header) out.write(stretch);
+      tail = {};
+      continue;
+    }
     if (writesIndexHeader(entry, several)) {
       out.write("Index: ");
-      out.writeLine(entry.indexName);
-      out.writeLine(indexSeparatorLine);
+      writeLineEnded(out, entry.indexName, lineEnd);
+      out.write(indexSeparatorLine);
+      if (entry.separatorCr) out.write('\r');
+      out.write(lineEnd);
     }
-    for (const TLineText& line : entry.header) out.writeLine(line);
-    if (writesFileLines(entry)) writeDiffFile(out, entry.diff);
+    for (const TLineText& line : entry.header) writeLineEnded(out, line, lineEnd);
+    if (writesFileLines(entry))
+      writeFileLinesAndChunks(out, entry.diff, writesBothCounts(entry, sections == 1), lineEnd);
     if (!entry.propertyBlock.empty()) {
-      out.write('\n');
-      for (const TLineText& line : entry.propertyBlock) out.writeLine(line);
+      out.write(lineEnd);
+      for (const TLineText& line : entry.propertyBlock) writeLineEnded(out, line, lineEnd);
     }
+    tail = tailOf(entry);
   }
 }
 
 void writeDiffFile(TextOutput& out, const TDiffFile& file) {
-  out.write("--- ");
-  out.writeLine(file.oldFile);
-  out.write("+++ ");
-  out.writeLine(file.newFile);
-  for (const TChunk& chunk : file.chunks) writeChunk(out, chunk);
+  writeFileLinesAndChunks(out, file, true, '\n');
 }
 
-void writeChunk(TextOutput& out, const TChunk& chunk) {
+void writeChunk(TextOutput& out, const TChunk& chunk, bool bothCounts, char lineEnd) {
   out.write("@@ -");
-  out.write(integerToText(chunk.oldStart));
-  out.write(',');
-  out.write(integerToText(chunk.oldCount));
+  writeRange(out, chunk.oldStart, chunk.oldCount, bothCounts);
   out.write(" +");
-  out.write(integerToText(chunk.newStart));
-  out.write(',');
-  out.write(integerToText(chunk.newCount));
+  writeRange(out, chunk.newStart, chunk.newCount, bothCounts);
   out.write(" @@");
-  out.writeLine(chunk.heading);
+  writeLineEnded(out, chunk.heading, lineEnd);
   static constexpr char prefixes[] = {' ', '-', '+'};
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
       // A marker's text is what followed it on its line: nothing, or the CR of a CR LF end.
       out.write(missingNewLineMarker);
-      out.writeLine(line.text);
     } else {
-      out.writeLine(prefixes[line.lineType], line.text);
+      out.write(prefixes[line.lineType]);
     }
+    writeLineEnded(out, line.text, lineEnd);
   }
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 
-// The writer: the model in its unified-diff form, every line ended by LF.
+// The writer: the model in its unified-diff form, every line ended by `lineEnd`, the byte that
+// ended the input's lines (LF, or CR where it held no LF).
 
 #include "diffreader/diff_model.h"
 #include "runtime/output_stream.h"
 
 namespace diffscrub {
 
-// Writes every entry; each gets an "Index: " header and separator line when there is more
-// than one entry, its index name is not empty or it is a change in itself. A binary notice
-// stands in place of the file lines; a property block follows the chunks after an empty line.
-void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files);
+// Writes every entry, and nothing when no section is among them; each section of the Index
+// form gets an "Index: " header and separator line when there is more than one, its index
+// name is not empty or it is a change in itself. A binary notice stands in place of the file
+// lines; a property block follows the chunks after an empty line. Text is written as it
+// stood, set apart from a section before it where it would otherwise read as part of it.
+void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd = '\n');
 
-// Writes the "--- " and "+++ " lines and then every chunk.
+// Writes the "--- " and "+++ " lines and then every chunk, with both counts.
 void writeDiffFile(TextOutput& out, const TDiffFile& file);
 
-// Writes the "@@ -a,b +c,d @@" header, always with both counts, and then every line.
-void writeChunk(TextOutput& out, const TChunk& chunk);
+// Writes the "@@ -a,b +c,d @@" header, with both counts or with a count of 1 left out, and
+// then every line.
+void writeChunk(TextOutput& out, const TChunk& chunk, bool bothCounts = true, char lineEnd = '\n');
 
 }  // namespace diffscrub

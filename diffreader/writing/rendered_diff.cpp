@@ -12,24 +12,28 @@ namespace {
 
 constexpr size_t piecesPerBlock = 4096;
 constexpr size_t copiedBlockSize = 64 * 1024;
-constexpr std::string_view lineEnd = "\n";
 // Lines shorter than this are copied rather than pointed to when they cannot be one stretch
 // of the input: copies next to each other make one piece, where pointing to them takes two
 // pieces a line, which cost more to keep and to write than the copy.
 constexpr size_t shortLine = 256;
-constexpr std::string_view markerLine = "\\ No newline at end of file\n";
-constexpr std::string_view separatorLine =
-    "===================================================================\n";
-static_assert(separatorLine.substr(0, separatorLine.size() - 1) == indexSeparatorLine);
-static_assert(markerLine.substr(0, markerLine.size() - 1) == missingNewLineMarker);
+// The separator and the marker with each line end they are written with: the input holds
+// them so most often, and a line that is one stretch of the input joins the piece before.
+constexpr std::string_view separatorLines[] = {
+    "===================================================================\n",
+    "===================================================================\r\n",
+    "===================================================================\r"};
+constexpr std::string_view markerLines[] = {"\\ No newline at end of file\n",
+                                            "\\ No newline at end of file\r"};
+static_assert(separatorLines[0].substr(0, indexSeparatorLine.size()) == indexSeparatorLine);
+static_assert(markerLines[0].substr(0, missingNewLineMarker.size()) == missingNewLineMarker);
 
 }  // namespace
 
 void TRenderedDiff::appendStaying(std::string_view bytes) {
   while (!bytes.empty()) {
     // Bytes that go on where the last piece ends join it.
-    if (last_ != nullptr && last_->data + last_->size == bytes.data() &&
-        last_->onlyIfSeveral == onlyIfSeveral_ && last_->size < UINT32_MAX) {
+    if (last_ != nullptr && last_->data + last_->size == bytes.data() && last_->when == when_ &&
+        last_->size < UINT32_MAX) {
       size_t joined = std::min<size_t>(bytes.size(), UINT32_MAX - last_->size);
       last_->size += static_cast<uint32_t>(joined);
       bytes.remove_prefix(joined);
@@ -47,15 +51,14 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
     --freePieces_;
     ++pieceCount_;
     size_t size = std::min<size_t>(bytes.size(), UINT32_MAX);
-    *slot = {bytes.data(), static_cast<uint32_t>(size), onlyIfSeveral_};
+    *slot = {bytes.data(), static_cast<uint32_t>(size), when_};
     last_ = slot;
     bytes.remove_prefix(size);
   }
 }
 
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
-  if (last_ != nullptr && last_->onlyIfSeveral == onlyIfSeveral_ &&
-      UINT32_MAX - last_->size >= bytes.size()) {
+  if (last_ != nullptr && last_->when == when_ && UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
     if (input_.holds(at, bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
       last_->size += static_cast<uint32_t>(bytes.size());
@@ -74,7 +77,7 @@ void TRenderedDiff::appendCopiedLine(std::string_view prefix, std::string_view t
   char* at = copied_;
   if (!prefix.empty()) std::memcpy(at, prefix.data(), prefix.size());
   if (!text.empty()) std::memcpy(at + prefix.size(), text.data(), text.size());
-  at[size - 1] = '\n';
+  at[size - 1] = lineEnd();
   copied_ += size;
   freeBytes_ -= size;
   appendStaying({at, size});
@@ -97,16 +100,17 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
     // An owned text lives no longer than its section.
     appendStaying(prefix);
     appendCopy(text);
-    appendStaying(lineEnd);
+    appendStaying(lineEndText());
     return;
   }
   // A borrowed text was cut from its input line right after the prefix the line had there.
   const char* start = text.data() - prefix.size();
   const bool samePrefix = prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0;
   const char* end = text.data() + text.size();
-  const bool endsInLf = input_.mayReadByteAfter(text) && *end == '\n';
+  const bool endsInLf = input_.mayReadByteAfter(text) && *end == lineEnd();
   if (!endsInLf && prefix.size() + text.size() < shortLine) {
-    // A short line that the input holds otherwise (CR LF input, mostly) is copied whole.
+    // A short line that the input holds otherwise (its last one, or a line written anew) is
+    // copied whole.
     appendCopiedLine(prefix, text);
     return;
   }
@@ -116,11 +120,11 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
     appendStaying({from, static_cast<size_t>(end + 1 - from)});
   } else {
     appendStaying({from, static_cast<size_t>(end - from)});
-    appendExpected(lineEnd);
+    appendExpected(lineEndText());
   }
 }
 
-void TRenderedDiff::appendChunk(const TChunk& chunk) {
+void TRenderedDiff::appendChunkHeader(const TChunk& chunk, bool bothCounts) {
   // At most 55 bytes; the numbers are given a bound that leaves room for what follows them.
   char header[128];
   char* at = header;
@@ -129,23 +133,35 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
     at += text.size();
   };
   auto number = [&](int32_t value) { at = std::to_chars(at, header + 96, value).ptr; };
+  auto range = [&](int32_t start, int32_t count) {
+    number(start);
+    if (bothCounts || count != 1) {
+      put(",");
+      number(count);
+    }
+  };
   put("@@ -");
-  number(chunk.oldStart);
-  put(",");
-  number(chunk.oldCount);
+  range(chunk.oldStart, chunk.oldCount);
   put(" +");
-  number(chunk.newStart);
-  put(",");
-  number(chunk.newCount);
+  range(chunk.newStart, chunk.newCount);
   put(" @@");
   // Where the header is written as it was read, it is part of the stretch of input before.
-  if (chunk.heading.empty()) {
-    put("\n");
-    appendExpected({header, static_cast<size_t>(at - header)}, true);
+  if (chunk.heading.empty()) put(lineEndText());
+  appendExpected({header, static_cast<size_t>(at - header)}, true);
+}
+
+void TRenderedDiff::appendChunk(const TChunk& chunk, Counts counts) {
+  if (counts == Counts::bothWhileLone) {
+    when_ = ifLone;
+    appendChunkHeader(chunk, true);
+    when_ = unlessLone;
+    appendChunkHeader(chunk, false);
+    when_ = always;
   } else {
-    appendExpected({header, static_cast<size_t>(at - header)}, true);
-    appendLine({}, chunk.heading);
+    appendChunkHeader(chunk, counts == Counts::both);
   }
+  if (!chunk.heading.empty()) appendLine({}, chunk.heading);
+  const std::string_view markerLine = markerLines[lineEnd() == '\n' ? 0 : 1];
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
       // A marker's text is what followed it on its line: nothing, or the CR of a CR LF end.
@@ -161,36 +177,60 @@ void TRenderedDiff::appendChunk(const TChunk& chunk) {
 }
 
 void TRenderedDiff::append(const TDiffFileEntry& entry) {
+  if (isKeptAsBytes(entry)) {
+    std::string_view separator = entry.form == sfText ? separatorBeforeText(tail_, entry.header, lineEnd())
+                                                      : std::string_view();
+    if (!separator.empty()) appendStaying(separator);
+    for (const TLineText& stretch : entry.header) {
+      if (stretch.borrowed()) {
+        appendStaying(stretch);
+      } else {
+        appendCopy(stretch);
+      }
+    }
+    tail_ = {};
+    if (isSection(entry)) ++sectionsAppended_;
+    return;
+  }
+  ++sectionsAppended_;
   if (countsAsIndexSection(entry)) ++sections_;
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
-    onlyIfSeveral_ = !writesIndexHeader(entry, false);
+    when_ = writesIndexHeader(entry, false) ? always : ifSeveral;
     appendLine("Index: ", entry.indexName);
-    appendExpected(separatorLine);
-    onlyIfSeveral_ = false;
+    appendExpected(entry.separatorCr ? separatorLines[1] : separatorLines[lineEnd() == '\n' ? 0 : 2]);
+    when_ = always;
   }
   for (const TLineText& line : entry.header) appendLine({}, line);
   if (writesFileLines(entry)) {
     appendLine("--- ", entry.diff.oldFile);
     appendLine("+++ ", entry.diff.newFile);
-    for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk);
+    // Whether the first section is the only one is known only at the end.
+    const Counts counts = writesBothCounts(entry, false)  ? Counts::both
+                          : !writesBothCounts(entry, true) ? Counts::short_
+                          : sectionsAppended_ == 1         ? Counts::bothWhileLone
+                                                           : Counts::short_;
+    for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk, counts);
   }
   if (!entry.propertyBlock.empty()) {
-    appendExpected(lineEnd);
+    appendExpected(lineEndText());
     for (const TLineText& line : entry.propertyBlock) appendLine({}, line);
   }
+  tail_ = tailOf(entry);
 }
 
 void TRenderedDiff::write(TextOutput& out) const {
+  if (sectionsAppended_ == 0) return;
   // The pieces go out many to a call, straight from where they are.
-  const bool several = sections_ > 1;
+  const bool lone = sectionsAppended_ == 1;
+  const bool written[] = {true, sections_ > 1, lone, !lone};
   std::string_view batch[1024];
   size_t used = 0;
   size_t left = pieceCount_;
   for (const Piece* block : blocks_) {
     size_t count = std::min(left, piecesPerBlock);
     for (const Piece* piece = block; piece != block + count; ++piece) {
-      if (!several && piece->onlyIfSeveral) continue;
+      if (!written[piece->when]) continue;
       batch[used++] = {piece->data, piece->size};
       if (used == std::size(batch)) {
         out.writeGathered(batch, used);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/writing/section_layout.h"
 #include "runtime/input_stream.h"
 #include "runtime/output_stream.h"
 
@@ -16,7 +17,7 @@ namespace diffscrub {
 // a section's model need not outlive it. It is kept as pieces of bytes: nearly all of a
 // cleaned diff stands in its input as it will be written, so most pieces point into the
 // input, and neighbouring lines make one piece. Only what differs from the input (chunk
-// headers, a changed line prefix, line ends of CR LF input) is made anew.
+// headers, a changed line prefix) is made anew.
 //
 // Writing it gives exactly what writeMultipleDiffFiles gives for the sections appended.
 class TRenderedDiff {
@@ -30,19 +31,34 @@ class TRenderedDiff {
   // the input its texts point into.
   void append(const TDiffFileEntry& entry);
 
-  // Writes the sections appended.
+  // Writes the sections appended, and the text around them; nothing when no section is
+  // among them.
   void write(TextOutput& out) const;
 
  private:
+  // When a piece is written: always, or as the end of the run decides.
+  enum When : uint8_t {
+    always,
+    ifSeveral,   // part of an index header: when there is more than one Index section
+    ifLone,      // a chunk header of the first section, when it is the only one
+    unlessLone,  // the same chunk header, when more sections follow
+  };
   struct Piece {
     const char* data;
     uint32_t size;
-    // Part of an index header that is written only when there is more than one section.
-    bool onlyIfSeveral;
+    When when;
   };
 
-  void appendChunk(const TChunk& chunk);
-  // A line of `prefix`, `text` and LF: one stretch of the input where the input holds it so.
+  // The one line end of the input, which every line written takes.
+  char lineEnd() const noexcept { return input_.lineEnd(); }
+  std::string_view lineEndText() const noexcept { return lineEnd() == '\n' ? "\n" : "\r"; }
+
+  // How a chunk's header gives its counts.
+  enum class Counts { both, short_, bothWhileLone };
+  void appendChunk(const TChunk& chunk, Counts counts);
+  void appendChunkHeader(const TChunk& chunk, bool bothCounts);
+  // A line of `prefix`, `text` and the line end: one stretch of the input where the input
+  // holds it so.
   void appendLine(std::string_view prefix, const TLineText& text) {
     if (!joinsLastPiece(prefix.size(), text) ||
         (!prefix.empty() && std::memcmp(text.data() - prefix.size(), prefix.data(), prefix.size()) != 0)) {
@@ -63,13 +79,13 @@ class TRenderedDiff {
   }
   // Most lines follow the one before them in the input, as they will be written, and only
   // lengthen the last piece: whether the input holds the line, from the `prefixSize` bytes
-  // before its text through an LF after it, right where the last piece ends.
+  // before its text through the line end after it, right where the last piece ends.
   bool joinsLastPiece(size_t prefixSize, const TLineText& text) const {
-    if (!text.borrowed() || last_ == nullptr || last_->onlyIfSeveral) return false;
+    if (!text.borrowed() || last_ == nullptr || last_->when != when_) return false;
     const char* start = text.data() - prefixSize;
     const char* end = text.data() + text.size();
-    return last_->data + last_->size == start && input_.mayReadByteAfter(text) && *end == '\n' &&
-           UINT32_MAX - last_->size > end - start;
+    return last_->data + last_->size == start && input_.mayReadByteAfter(text) &&
+           *end == lineEnd() && UINT32_MAX - last_->size > end - start;
   }
   void lengthenLastPiece(size_t prefixSize, const TLineText& text) {
     last_->size += static_cast<uint32_t>(prefixSize + text.size() + 1);
@@ -81,7 +97,7 @@ class TRenderedDiff {
   void appendExpected(std::string_view bytes, bool copy = false);
   // Bytes that must be copied, as they live no longer than the section.
   void appendCopy(std::string_view bytes);
-  // A copy of `prefix`, `text` and LF, shorter than a block of copied bytes.
+  // A copy of `prefix`, `text` and the line end, shorter than a block of copied bytes.
   void appendCopiedLine(std::string_view prefix, std::string_view text);
 
   std::pmr::memory_resource& store_;
@@ -93,7 +109,10 @@ class TRenderedDiff {
   size_t freeBytes_ = 0;
   size_t sections_ = 0;  // of the Index form
   size_t pieceCount_ = 0;
-  bool onlyIfSeveral_ = false;  // for the pieces appended now
+  When when_ = always;  // for the pieces appended now
+  size_t sectionsAppended_ = 0;
+  // Where the last entry appended left the written form, for text that follows it.
+  TSectionTail tail_{};
 };
 
 }  // namespace diffscrub

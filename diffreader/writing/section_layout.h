@@ -3,7 +3,12 @@
 // What of a section is written around its chunks: the rules that the writer and the written
 // form share.
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "diffreader/diff_model.h"
+#include "diffreader/model/line_grammar.h"
 
 namespace diffscrub {
 
@@ -15,14 +20,74 @@ inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries) 
          (severalEntries || !entry.indexName.empty() || isChangeInItself(entry));
 }
 
-// Whether an entry's "--- " and "+++ " lines are written: a git section without hunks must
-// not have them, or it would not apply.
+// Whether an entry's "--- " and "+++ " lines are written: a git section whose hunks have all
+// gone must not have them, or it would not apply.
 inline bool writesFileLines(const TDiffFileEntry& entry) {
-  return entry.hasFileLines && (entry.form == sfIndex || entry.form == sfPlain || !entry.diff.chunks.empty());
+  return entry.hasFileLines && (entry.form == sfIndex || entry.form == sfPlain ||
+                                !entry.diff.chunks.empty() || !entry.hadChunks);
 }
 
 // Whether an entry counts for the "several entries" of writesIndexHeader: text around the
 // sections, and sections of other forms, do not.
 inline bool countsAsIndexSection(const TDiffFileEntry& entry) { return entry.form == sfIndex; }
+
+// Whether an entry is a section rather than text: without one, nothing is written.
+inline bool isSection(const TDiffFileEntry& entry) { return entry.form != sfText; }
+
+// Whether an entry's `header` holds stretches of bytes with their line ends.
+inline bool isKeptAsBytes(const TDiffFileEntry& entry) {
+  return entry.form == sfText || entry.form == sfKept;
+}
+
+// How the ranges of a chunk header are written: an Index section, and a plain one where it
+// is the one section written (a single-file diff), write both counts; every other section
+// writes them as diff and git do, a count of 1 left out. So a diff reduced to one section
+// reads back as one that writes the same.
+inline bool writesBothCounts(const TDiffFileEntry& entry, bool loneSection) {
+  return entry.form == sfIndex || (entry.form == sfPlain && loneSection);
+}
+
+// Where the written form stands after a section, for text written right after it.
+struct TSectionTail {
+  enum End { other, fileLines, hunk } end = other;
+  bool emptyLineGoes = false;  // an empty line after it is the section's own when read
+};
+
+inline TSectionTail tailOf(const TDiffFileEntry& entry) {
+  if (isKeptAsBytes(entry) || !entry.propertyBlock.empty() || !writesFileLines(entry)) return {};
+  const bool emptyLineGoes = entry.form == sfIndex || entry.form == sfPlain;
+  return {entry.diff.chunks.empty() ? TSectionTail::fileLines : TSectionTail::hunk, emptyLineGoes};
+}
+
+// The first two lines of text kept as stretches, without their line ends `lineEnd`.
+inline std::pair<std::string_view, std::optional<std::string_view>> firstTextLines(
+    const TVerbatimLines& stretches, char lineEnd) {
+  std::optional<std::string_view> lines[2];
+  size_t found = 0;
+  for (const TLineText& stretch : stretches) {
+    std::string_view rest = stretch.view();
+    while (found < 2 && !rest.empty()) {
+      size_t end = rest.find(lineEnd);
+      lines[found++] = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    if (found == 2) break;
+  }
+  return {lines[0].value_or(std::string_view()), lines[1]};
+}
+
+// The empty line that sets text apart from the section written before it, where the text's
+// first line would otherwise be read as part of that section; empty where none is needed.
+// The line ends as the text's first line does.
+inline std::string_view separatorBeforeText(TSectionTail tail, const TVerbatimLines& text,
+                                            char lineEnd) {
+  if (tail.end == TSectionTail::other || text.empty()) return {};
+  auto [first, second] = firstTextLines(text, lineEnd);
+  const bool needed = (tail.emptyLineGoes && isEmptyLine(first)) || first.starts_with('@') ||
+                      (tail.end == TSectionTail::hunk && continuesHunk(first, second));
+  if (!needed) return {};
+  if (lineEnd == '\n' && first.ends_with('\r')) return "\r\n";
+  return lineEnd == '\n' ? "\n" : "\r";
+}
 
 }  // namespace diffscrub

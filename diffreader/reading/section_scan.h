@@ -1,7 +1,8 @@
 #pragma once
 
-// The reader's entry: the form of the input is told from its first line, and the form's own
-// reader reads it.
+// The reader's entry. An input is text and sections in any order: between sections the reader
+// looks for the line that starts the next one, and each section is read by its own form's
+// reader; every other line is text, kept where it stands.
 
 #include "diffreader/diff_model.h"
 #include "diffreader/reading/read_support.h"
@@ -14,8 +15,7 @@ namespace diffscrub {
 // Reads a whole diff section by section into `sink`. Progress lines go to `progress`.
 void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress = standardError());
 
-// Reads a whole single-file or multi-file diff into `result`, replacing what it held.
-// Progress lines go to `progress`.
+// Reads a whole diff into `result`, replacing what it held. Progress lines go to `progress`.
 void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result,
                            TextOutput& progress = standardError());
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the reader and the writer both need to know of how a line is read: which lines right
+// after a hunk would still be taken as part of it. The writer asks so that text it puts after
+// a section reads back as text.
+
+#include <optional>
+#include <string_view>
+
+namespace diffscrub {
+
+// `line` without the CR that ends it: where only LF ends lines, a CR right before the LF
+// belongs to the line's end, which is written back as read, and is no part of what is
+// recognised or named.
+inline std::string_view withoutCr(std::string_view line) {
+  return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+// Whether a line holds nothing but its line end.
+inline bool isEmptyLine(std::string_view line) { return withoutCr(line).empty(); }
+
+// Whether a line is the one that a mail puts before its signature ("-- ", or "--" where the
+// blank was stripped on the way).
+inline bool isSignatureLine(std::string_view line) {
+  line = withoutCr(line);
+  return line == "--" || line == "-- ";
+}
+
+// Whether `line`, right after a hunk whose counts are met, could only continue that hunk, so
+// that taking it for anything else would change what the patch does: a line beginning with
+// "+", "\" (the one marker a hunk takes is taken before) or "-" (other than a signature line),
+// or with a blank when the line after it is a hunk header. A line beginning with a blank
+// otherwise is ignored by the appliers too, and read as text.
+inline bool continuesHunk(std::string_view line, std::optional<std::string_view> next) {
+  if (line.empty()) return false;
+  switch (line.front()) {
+    case '+':
+    case '\\':
+      return true;
+    case '-':
+      return !isSignatureLine(line);
+    case ' ':
+      return next && next->starts_with("@@");
+    default:
+      return false;
+  }
+}
+
+}  // namespace diffscrub

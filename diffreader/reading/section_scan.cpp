@@ -1,0 +1,186 @@
+// The scan for sections. A section starts wherever one of these stands outside a section:
+//   "diff --git ", "diff --cc " or "diff --combined ";
+//   an "Index:" line (the word in any case) followed by a line of "=", or by an empty line
+//   and then a "--- " line;
+//   a "diff " line followed by a "--- " line (diff -r, hg);
+//   a "--- " line followed by a "+++ " line.
+// Every other line is text. Right after a hunk, a line that could only continue it is an
+// error instead: kept as text, it would change what the patch does.
+//
+// Line ends are chosen once for the whole input: only LF where it holds one, else CR.
+
+#include "diffreader/reading/section_scan.h"
+
+#include <optional>
+#include <string>
+
+#include "diffreader/reading/git_form.h"
+#include "diffreader/reading/index_form.h"
+#include "diffreader/reading/recursive_form.h"
+
+namespace diffscrub {
+
+namespace {
+
+bool isSeparatorLine(std::string_view line) {
+  line = withoutCr(line);
+  return !line.empty() && line.find_first_not_of('=') == std::string_view::npos;
+}
+
+class SectionScanner {
+ public:
+  SectionScanner(TextInput& input, TDiffFileSink& sink, TextOutput& progress)
+      : input_(input), sink_(sink), progress_(progress) {}
+
+  void read() {
+    input_.chooseLineEndsByInput();
+    TSectionEnd at{nextLineOf(input_)};
+    while (at.next) {
+      // Looking at the lines after it may move a line that does not stay.
+      const THeldLine line(input_, *at.next);
+      at = readFrom(line.view(), at.afterHunk);
+    }
+    // Text is finished only where there is a diff for it to stand in.
+    if (text_ != nullptr && sections_ > 0) sink_.finish();
+    if (sections_ == 0 && onlyEmptyLines_) throw EParseException("No input");
+  }
+
+ private:
+  // The line after the last one taken, left to be taken again.
+  std::optional<std::string_view> peek() {
+    if (input_.atEnd()) return std::nullopt;
+    std::string_view next = input_.readLine();
+    input_.unreadLine(next);
+    return next;
+  }
+
+  // Takes `line`, and what follows when it starts a section; returns where to go on.
+  TSectionEnd readFrom(std::string_view line, bool afterHunk) {
+    if (line.starts_with("diff --git ")) {
+      return readSection([&](TDiffFileEntry& entry) {
+        return readGitSection(input_, line, entry, progress_);
+      });
+    }
+    if (line.starts_with("diff --cc ") || line.starts_with("diff --combined ")) {
+      return readSection([&](TDiffFileEntry& entry) { return readCombinedSection(input_, line, entry); });
+    }
+    std::optional<std::string_view> next;
+    if (beginsWith(line, "Index:")) {
+      next = peek();
+      if (next && (isSeparatorLine(*next) || isEmptyLine(*next))) {
+        const bool separatorCr = next->ends_with('\r');
+        const bool empty = isEmptyLine(*next);
+        const THeldLine separator(input_, input_.readLine());
+        // An empty line stands for the separator only where the file lines come next.
+        std::optional<std::string_view> after = empty ? peek() : std::nullopt;
+        if (!empty || (after && after->starts_with("--- "))) {
+          return readSection([&](TDiffFileEntry& entry) {
+            return readIndexSection(input_, line, separatorCr, entry, progress_);
+          });
+        }
+        keepAsText(line, afterHunk, std::nullopt);
+        keepAsText(separator.view(), false, std::nullopt);
+        return {nextLineOf(input_)};
+      }
+    } else if (line.starts_with("diff ")) {
+      next = peek();
+      if (next && next->starts_with("--- ")) {
+        return readSection([&](TDiffFileEntry& entry) {
+          return readRecursiveSection(input_, line, entry, progress_);
+        });
+      }
+    } else if (line.starts_with("--- ")) {
+      next = peek();
+      if (next && next->starts_with("+++ ")) {
+        const bool first = sections_ == 0;
+        return readSection([&](TDiffFileEntry& entry) {
+          entry.form = sfPlain;
+          TSectionEnd end = readPlainSection(input_, line, entry, !first, progress_);
+          // The first is named only once it turns out not to be the only one.
+          if (first) firstName_ = sectionPath(entry.diff.oldFile, entry.diff.newFile);
+          return end;
+        });
+      }
+    } else if (afterHunk && line.starts_with(' ')) {
+      next = peek();
+    }
+    keepAsText(line, afterHunk, next);
+    return {nextLineOf(input_)};
+  }
+
+  // A line of text; right after a hunk, one that could only continue it fails.
+  void keepAsText(std::string_view line, bool afterHunk, std::optional<std::string_view> next) {
+    if (afterHunk && continuesHunk(line, next)) {
+      throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", line));
+    }
+    if (!isEmptyLine(line)) onlyEmptyLines_ = false;
+    if (text_ == nullptr) text_ = &startTextEntry(sink_);
+    appendTextLine(text_->header, input_, line);
+  }
+
+  // Reads one section with `read`, which fills the entry it is given.
+  template <typename Read>
+  TSectionEnd readSection(Read read) {
+    if (text_ != nullptr) sink_.finish();
+    text_ = nullptr;
+    onlyEmptyLines_ = false;
+    // A single-file diff names no file: the first section is named once another follows.
+    if (++sections_ == 2 && firstName_) reportSection(progress_, *firstName_);
+    TSectionEnd end = read(sink_.start());
+    sink_.finish();
+    return end;
+  }
+
+  TextInput& input_;
+  TDiffFileSink& sink_;
+  TextOutput& progress_;
+  TDiffFileEntry* text_ = nullptr;  // the text being read, if any
+  size_t sections_ = 0;
+  // The name of the first section where it is a "--- " one, for its progress line.
+  std::optional<std::string> firstName_;
+  bool onlyEmptyLines_ = true;
+};
+
+}  // namespace
+
+void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) {
+  SectionScanner(input, sink, progress).read();
+}
+
+namespace {
+
+// Collects the sections into a whole diff.
+class CollectingSink : public TDiffFileSink {
+ public:
+  explicit CollectingSink(TMultipleDiffFiles& files) : files_(files) {}
+  TDiffFileEntry& start() override {
+    if (open_) {
+      files_.back() = TDiffFileEntry();
+    } else {
+      files_.emplace_back();
+    }
+    open_ = true;
+    return files_.back();
+  }
+  void finish() override { open_ = false; }
+  // Drops an entry that was started and never finished.
+  void close() {
+    if (open_) files_.pop_back();
+    open_ = false;
+  }
+
+ private:
+  TMultipleDiffFiles& files_;
+  bool open_ = false;
+};
+
+}  // namespace
+
+void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
+  result.clear();
+  CollectingSink sink(result);
+  readDiffFiles(input, sink, progress);
+  sink.close();
+}
+
+}  // namespace diffscrub
