@@ -207,6 +207,16 @@ class DiffGenerator {
     out(body);
   }
 
+  // `lines` lines of text that end at once in `end`, and then a small section whose lines end
+  // so too: with a lone CR for `end`, an input that holds no LF.
+  void emptyTextThenSection(size_t lines, const std::string& end) {
+    std::string text;
+    text.reserve(lines * end.size());
+    for (size_t k = 0; k < lines; ++k) text += end;
+    out(text);
+    for (const char* section : {"--- a", "+++ a", "@@ -1 +1 @@", "-x", "+y"}) out(section + end);
+  }
+
  private:
   void out(const std::string& text) {
     text_ += text;
@@ -220,7 +230,8 @@ class DiffGenerator {
 };
 
 // Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
-// "long-lines", "unlike", "shuffled", "one-long-line", "short-lines") of about `bytes` bytes, handing it to `take` piece by piece. False for an
+// "long-lines", "unlike", "shuffled", "one-long-line", "short-lines", "empty-text",
+// "lone-crs") of about `bytes` bytes, handing it to `take` piece by piece. False for an
 // unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
@@ -247,6 +258,10 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
     generator.oneLongLineHunk(bytes);
   } else if (kind == "short-lines") {
     generator.shortLinesHunk(bytes / 2);
+  } else if (kind == "empty-text") {
+    generator.emptyTextThenSection(bytes, "\n");
+  } else if (kind == "lone-crs") {
+    generator.emptyTextThenSection(bytes, "\r");
   } else {
     return false;
   }

@@ -14,6 +14,8 @@
 //   shuffled    one hunk whose removed and added halves are the same lines in another order
 //   one-long-line  one hunk of one added line
 //   short-lines    one hunk of added lines of two bytes each
+//   empty-text     empty lines of text before one small section
+//   lone-crs       the same with lone CRs for line ends (no LF in the whole input)
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_diff realistic|crlf|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines MEGABYTES [SEED]\n");
+    std::fprintf(stderr, "usage: make_diff realistic|crlf|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines|empty-text|lone-crs MEGABYTES [SEED]\n");
     return 2;
   }
   size_t bytes = static_cast<size_t>(std::strtod(argv[2], nullptr) * 1024 * 1024);

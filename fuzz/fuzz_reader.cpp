@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto files = fuzz::readBytes(bytes);
   std::pmr::monotonic_buffer_resource blocks;
-  fuzz::require(fuzz::readBytes(bytes, fuzz::InputHolding::keptInBlocks, &blocks) == files,
+  // Text is kept in stretches that depend on where its bytes are, so models compare by
+  // their dumps, which show text a line at a time.
+  auto dump = [](const std::optional<TMultipleDiffFiles>& read) { return read ? fuzz::dump(*read) : "rejected"; };
+  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::InputHolding::keptInBlocks, &blocks)) == dump(files),
                 "input kept in blocks reads the same");
-  fuzz::require(fuzz::readBytes(bytes, fuzz::InputHolding::inMemory) == files, "input in memory reads the same");
+  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::InputHolding::inMemory)) == dump(files),
+                "input in memory reads the same");
   if (!files || !fuzz::countsAgree(*files) || !fuzz::readsBackTheSame(*files)) return 0;
   std::string written = fuzz::writeModel(*files, fuzz::lineEndOf(bytes));
   if (written.empty()) return 0;

@@ -69,6 +69,8 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes, const T
   return sink.text();
 }
 
+std::string dump(const TMultipleDiffFiles& files) { return dumpDiff(files); }
+
 std::string writeModel(const TMultipleDiffFiles& files, char lineEnd) { return writtenDiff(files, lineEnd); }
 
 bool countsAgree(const TMultipleDiffFiles& files) {

@@ -31,6 +31,9 @@ enum class InputHolding { streamed, keptInBlocks, inMemory };
 std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding = InputHolding::streamed,
                                             std::pmr::memory_resource* blocks = nullptr);
 
+// A readable dump of a model, its text shown a line at a time.
+std::string dump(const TMultipleDiffFiles& files);
+
 // The written form of a model, its lines ended by `lineEnd`.
 std::string writeModel(const TMultipleDiffFiles& files, char lineEnd = '\n');
 

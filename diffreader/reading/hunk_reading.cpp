@@ -249,7 +249,8 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
                 });
 }
 
-TSectionEnd readHunkList(TextInput& input, TChunks& chunks, TextOutput& progress) {
+template <typename Chunks>
+TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress) {
   bool afterHunk = false;
   for (;;) {
     if (input.atEnd()) return {std::nullopt, afterHunk};
@@ -268,6 +269,9 @@ TSectionEnd readHunkList(TextInput& input, TChunks& chunks, TextOutput& progress
     }
   }
 }
+
+template TSectionEnd readHunkList(TextInput&, TChunks&, TextOutput&);
+template TSectionEnd readHunkList(TextInput&, std::vector<TChunk>&, TextOutput&);
 
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
   readChunk(input, input.readLine(), result, progress);

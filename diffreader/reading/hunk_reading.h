@@ -25,7 +25,9 @@ void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standard
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
 // up to the first line that is neither; says where the list ended. Every line that begins
 // with "@" there is a hunk header, and one that is not a valid one fails as such.
-TSectionEnd readHunkList(TextInput& input, TChunks& chunks, TextOutput& progress);
+// `Chunks` is TChunks or std::vector<TChunk>.
+template <typename Chunks>
+TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress);
 
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
 void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,

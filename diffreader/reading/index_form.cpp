@@ -30,7 +30,18 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
   }
   result.newFile = keptText(input, newLine.substr(4));
   if (report) reportSection(progress, sectionPath(result.oldFile, result.newFile));
-  TSectionEnd end = readHunkList(input, result.chunks, progress);
+  // The chunks are gathered in a buffer kept from section to section and then moved into an
+  // array of exactly their number, so that a file costs one allocation for them.
+  static thread_local std::vector<TChunk> gathered;
+  // Emptied on every way out: chunks left behind by a failure would hold lines of a run
+  // that is over.
+  struct EmptyOnExit {
+    std::vector<TChunk>& chunks;
+    ~EmptyOnExit() { chunks.clear(); }
+  } emptyOnExit{gathered};
+  TSectionEnd end = readHunkList(input, gathered, progress);
+  result.chunks.assign(std::make_move_iterator(gathered.begin()),
+                       std::make_move_iterator(gathered.end()));
   if (end.next && isEmptyLine(*end.next)) end = {nextLineOf(input), false};
   return end;
 }

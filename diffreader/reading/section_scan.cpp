@@ -24,7 +24,9 @@ namespace {
 
 bool isSeparatorLine(std::string_view line) {
   line = withoutCr(line);
-  return !line.empty() && line.find_first_not_of('=') == std::string_view::npos;
+  // Nearly every separator is the writer's own, which one comparison settles.
+  return line == indexSeparatorLine ||
+         (!line.empty() && line.find_first_not_of('=') == std::string_view::npos);
 }
 
 class SectionScanner {
@@ -66,11 +68,11 @@ class SectionScanner {
     }
     std::optional<std::string_view> next;
     if (beginsWith(line, "Index:")) {
-      next = peek();
+      if (!input_.atEnd()) next = input_.readLine();
       if (next && (isSeparatorLine(*next) || isEmptyLine(*next))) {
         const bool separatorCr = next->ends_with('\r');
         const bool empty = isEmptyLine(*next);
-        const THeldLine separator(input_, input_.readLine());
+        const THeldLine separator(input_, *next);
         // An empty line stands for the separator only where the file lines come next.
         std::optional<std::string_view> after = empty ? peek() : std::nullopt;
         if (!empty || (after && after->starts_with("--- "))) {
@@ -82,6 +84,8 @@ class SectionScanner {
         keepAsText(separator.view(), false, std::nullopt);
         return {nextLineOf(input_)};
       }
+      // Not a separator: read again as the line after this one.
+      if (next) input_.unreadLine(*next);
     } else if (line.starts_with("diff ")) {
       next = peek();
       if (next && next->starts_with("--- ")) {

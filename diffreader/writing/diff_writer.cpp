@@ -48,7 +48,8 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
       tail = {};
       continue;
     }
-    if (writesIndexHeader(entry, several)) {
+    const bool indexHeader = writesIndexHeader(entry, several);
+    if (indexHeader) {
       out.write("Index: ");
       writeLineEnded(out, entry.indexName, lineEnd);
       out.write(indexSeparatorLine);
@@ -57,7 +58,7 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
     }
     for (const TLineText& line : entry.header) writeLineEnded(out, line, lineEnd);
     if (writesFileLines(entry))
-      writeFileLinesAndChunks(out, entry.diff, writesBothCounts(entry, sections == 1), lineEnd);
+      writeFileLinesAndChunks(out, entry.diff, writesBothCounts(entry, indexHeader, sections == 1), lineEnd);
     if (!entry.propertyBlock.empty()) {
       out.write(lineEnd);
       for (const TLineText& line : entry.propertyBlock) writeLineEnded(out, line, lineEnd);

@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "diffreader/testing/diff_dump.h"
+#include "diffreader/diff_filtering.h"
 #include "diffreader/diff_reading.h"
+#include "diffreader/testing/diff_dump.h"
 #include "runtime/exception.h"
 
 namespace diffscrub {
@@ -50,6 +51,50 @@ TEST(WriteMultipleDiffFilesTest, ReadingTheWrittenFormGivesTheSameModel) {
   TMultipleDiffFiles files;
   readMultipleDiffFiles(input, files, progress);
   EXPECT_EQ(written(files), text);
+}
+
+// Text after a section is set apart from it by an empty line where it would otherwise read as
+// part of the section; then the written form, read and written again, gives itself.
+TEST(WriteMultipleDiffFilesTest, TextAfterASectionReadsBackAsText) {
+  const std::string hunk = "@@ -1 +1 @@\n-x\n+y\n";
+  const std::string spaces = "@@ -1 +1 @@\n-z\n+z \n";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string written;  // after the default passes
+  };
+  const std::vector<Case> cases = {
+      {"the empty line a section takes, then an empty line of text",
+       "Index: a\n===\n--- a\n+++ a\n" + hunk + "\n\nend\n",
+       "Index: a\n" + separator + "\n--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n\n\nend\n"},
+      {"a line that would be a hunk header", "--- a\n+++ a\n" + hunk + "\n@text\n",
+       "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n\n@text\n"},
+      {"text that the section that went stood before",
+       "--- a\n+++ a\n" + hunk + "--- b\n+++ b\n" + spaces + "\n+text\r\n",
+       "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n\r\n+text\r\n"},
+      {"after a git section, the empty line is text",
+       "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "diff --git a/b b/b\n--- a/b\n+++ b/b\n" + spaces +
+           "\n-- \n",
+       "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "\n-- \n"},
+      {"text that needs nothing", "--- a\n+++ a\n" + hunk + "-- \n", "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n-- \n"},
+  };
+  for (const Case& c : cases) {
+    TMultipleDiffFiles files = readDiffText(c.input);
+    stripIdenticalLines(files, {wsStart, wsEnd});
+    stripUnmodifiedChunks(files);
+    stripUnmodifiedFiles(files);
+    EXPECT_EQ(written(files), c.written) << c.name;
+    EXPECT_EQ(written(readDiffText(c.written)), c.written) << c.name << ", read again";
+  }
+}
+
+TEST(WriteMultipleDiffFilesTest, NothingIsWrittenWithoutASection) {
+  TMultipleDiffFiles files = readDiffText("Description\n--- a\n+++ a\n@@ -1 +1 @@\n-x\n+x \n");
+  stripIdenticalLines(files, {wsEnd});
+  stripUnmodifiedChunks(files);
+  stripUnmodifiedFiles(files);
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_EQ(written(files), "");
 }
 
 TEST(WriteMultipleDiffFilesTest, AFailedWriteRaisesDiskFull) {

@@ -151,10 +151,11 @@ void TRenderedDiff::appendChunkHeader(const TChunk& chunk, bool bothCounts) {
 }
 
 void TRenderedDiff::appendChunk(const TChunk& chunk, Counts counts) {
-  if (counts == Counts::bothWhileLone) {
-    when_ = ifLone;
+  if (counts == Counts::bothWhileLone || counts == Counts::bothWhileSeveralOrLone) {
+    const bool lone = counts == Counts::bothWhileLone;
+    when_ = lone ? ifLone : ifSeveralOrLone;
     appendChunkHeader(chunk, true);
-    when_ = unlessLone;
+    when_ = lone ? unlessLone : unlessSeveralOrLone;
     appendChunkHeader(chunk, false);
     when_ = always;
   } else {
@@ -194,6 +195,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   }
   ++sectionsAppended_;
   if (countsAsIndexSection(entry)) ++sections_;
+  const bool headerIfSeveral = writesIndexHeader(entry, true) && !writesIndexHeader(entry, false);
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
     when_ = writesIndexHeader(entry, false) ? always : ifSeveral;
@@ -205,11 +207,13 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   if (writesFileLines(entry)) {
     appendLine("--- ", entry.diff.oldFile);
     appendLine("+++ ", entry.diff.newFile);
-    // Whether the first section is the only one is known only at the end.
-    const Counts counts = writesBothCounts(entry, false)  ? Counts::both
-                          : !writesBothCounts(entry, true) ? Counts::short_
-                          : sectionsAppended_ == 1         ? Counts::bothWhileLone
-                                                           : Counts::short_;
+    // Whether there are several Index sections, and whether the first section is the only
+    // one, is known only at the end.
+    const bool mayBeLone = sectionsAppended_ == 1;
+    const Counts counts = headerIfSeveral                              ? Counts::bothWhileSeveralOrLone
+                          : writesBothCounts(entry, true, false)        ? Counts::both
+                          : mayBeLone && writesBothCounts(entry, false, true) ? Counts::bothWhileLone
+                                                                        : Counts::short_;
     for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk, counts);
   }
   if (!entry.propertyBlock.empty()) {
@@ -223,7 +227,8 @@ void TRenderedDiff::write(TextOutput& out) const {
   if (sectionsAppended_ == 0) return;
   // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;
-  const bool written[] = {true, sections_ > 1, lone, !lone};
+  const bool several = sections_ > 1;
+  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone)};
   std::string_view batch[1024];
   size_t used = 0;
   size_t left = pieceCount_;

@@ -42,6 +42,8 @@ class TRenderedDiff {
     ifSeveral,   // part of an index header: when there is more than one Index section
     ifLone,      // a chunk header of the first section, when it is the only one
     unlessLone,  // the same chunk header, when more sections follow
+    ifSeveralOrLone,      // a chunk header of an Index section whose header is ifSeveral:
+    unlessSeveralOrLone,  // both counts where the header is written or it is alone
   };
   struct Piece {
     const char* data;
@@ -54,7 +56,7 @@ class TRenderedDiff {
   std::string_view lineEndText() const noexcept { return lineEnd() == '\n' ? "\n" : "\r"; }
 
   // How a chunk's header gives its counts.
-  enum class Counts { both, short_, bothWhileLone };
+  enum class Counts { both, short_, bothWhileLone, bothWhileSeveralOrLone };
   void appendChunk(const TChunk& chunk, Counts counts);
   void appendChunkHeader(const TChunk& chunk, bool bothCounts);
   // A line of `prefix`, `text` and the line end: one stretch of the input where the input

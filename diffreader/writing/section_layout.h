@@ -39,12 +39,13 @@ inline bool isKeptAsBytes(const TDiffFileEntry& entry) {
   return entry.form == sfText || entry.form == sfKept;
 }
 
-// How the ranges of a chunk header are written: an Index section, and a plain one where it
-// is the one section written (a single-file diff), write both counts; every other section
-// writes them as diff and git do, a count of 1 left out. So a diff reduced to one section
-// reads back as one that writes the same.
-inline bool writesBothCounts(const TDiffFileEntry& entry, bool loneSection) {
-  return entry.form == sfIndex || (entry.form == sfPlain && loneSection);
+// How the ranges of a chunk header are written: an Index section written with its index
+// header, and the one section written where it has file lines alone (a single-file diff),
+// write both counts; every other section writes them as diff and git do, a count of 1 left
+// out. So the written form, read again, writes the same.
+inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritten, bool loneSection) {
+  return (entry.form == sfIndex && indexHeaderWritten) ||
+         ((entry.form == sfIndex || entry.form == sfPlain) && loneSection);
 }
 
 // Where the written form stands after a section, for text written right after it.
