@@ -1,26 +1,16 @@
 #pragma once
 
-// What the git form and git's headers inside svn's Index sections share: the table of git's
-// extended header lines, and git's binary patches.
+// What the git form and git's headers inside svn's Index sections share: git's extended header
+// lines (their table is the model's), and git's binary patches.
 
 #include <optional>
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/model/git_header_lines.h"
 #include "runtime/input_stream.h"
 
 namespace diffscrub {
-
-// An extended header line of git. `change` marks those that record a change of their own,
-// which keeps the section when its hunks are all dropped; `mode` those that name a file mode.
-struct TGitHeaderKind {
-  std::string_view prefix;
-  bool change;
-  bool mode;
-};
-
-// The kind of an extended header line, or null for any other line.
-const TGitHeaderKind* gitHeaderKind(std::string_view line);
 
 // Whether a mode line names a symbolic link or a submodule, whose one line is a link target or
 // a commit id that the passes must not touch (dropping its end-of-file marker would point the

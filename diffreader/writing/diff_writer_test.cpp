@@ -76,6 +76,10 @@ TEST(WriteMultipleDiffFilesTest, TextAfterASectionReadsBackAsText) {
        "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "diff --git a/b b/b\n--- a/b\n+++ b/b\n" + spaces +
            "\n-- \n",
        "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "\n-- \n"},
+      {"a git section left with its header lines alone, and a header line of text",
+       "diff --git a/m b/m\nold mode 100644\nnew mode 100755\n--- a/m\n+++ b/m\n" + spaces +
+           "similarity index 1%\n",
+       "diff --git a/m b/m\nold mode 100644\nnew mode 100755\n\nsimilarity index 1%\n"},
       {"text that needs nothing", "--- a\n+++ a\n" + hunk + "-- \n", "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n-- \n"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/model/git_header_lines.h"
 #include "diffreader/model/line_grammar.h"
 
 namespace diffscrub {
@@ -50,12 +51,19 @@ inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritte
 
 // Where the written form stands after a section, for text written right after it.
 struct TSectionTail {
-  enum End { other, fileLines, hunk } end = other;
+  enum End { other, gitHeader, fileLines, hunk } end = other;
   bool emptyLineGoes = false;  // an empty line after it is the section's own when read
 };
 
 inline TSectionTail tailOf(const TDiffFileEntry& entry) {
-  if (isKeptAsBytes(entry) || !entry.propertyBlock.empty() || !writesFileLines(entry)) return {};
+  if (isKeptAsBytes(entry) || !entry.propertyBlock.empty()) return {};
+  if (!writesFileLines(entry)) {
+    // A git section that ends in its header lines takes in the header lines after it.
+    const bool gitHeader = entry.form == sfGit && !entry.header.empty() &&
+                           entry.header.front().view().starts_with("diff --git ") &&
+                           (entry.header.size() == 1 || gitHeaderKind(entry.header.back()) != nullptr);
+    return {gitHeader ? TSectionTail::gitHeader : TSectionTail::other, false};
+  }
   const bool emptyLineGoes = entry.form == sfIndex || entry.form == sfPlain;
   return {entry.diff.chunks.empty() ? TSectionTail::fileLines : TSectionTail::hunk, emptyLineGoes};
 }
@@ -84,8 +92,10 @@ inline std::string_view separatorBeforeText(TSectionTail tail, const TVerbatimLi
                                             char lineEnd) {
   if (tail.end == TSectionTail::other || text.empty()) return {};
   auto [first, second] = firstTextLines(text, lineEnd);
-  const bool needed = (tail.emptyLineGoes && isEmptyLine(first)) || first.starts_with('@') ||
-                      (tail.end == TSectionTail::hunk && continuesHunk(first, second));
+  const bool needed = tail.end == TSectionTail::gitHeader
+                          ? continuesGitHeader(first)
+                          : (tail.emptyLineGoes && isEmptyLine(first)) || first.starts_with('@') ||
+                                (tail.end == TSectionTail::hunk && continuesHunk(first, second));
   if (!needed) return {};
   if (lineEnd == '\n' && first.ends_with('\r')) return "\r\n";
   return lineEnd == '\n' ? "\n" : "\r";
