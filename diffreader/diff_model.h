@@ -39,6 +39,10 @@ struct TChunk {
   // What followed the closing "@@" in a git diff (git writes the enclosing function there),
   // its leading blank included; empty everywhere else.
   TLineText heading{};
+  // As read, the chunk had fewer unchanged lines after its last change than before its
+  // first, or none after it where its file's chunks have context: the appliers then tie it
+  // to the end of its file. Noted before the passes.
+  bool tiedToEnd = false;
   bool operator==(const TChunk&) const = default;
 };
 

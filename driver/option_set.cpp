@@ -65,11 +65,13 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 }
 
 // The order is fixed: markers go first, so that a line that differed only by its missing
-// final newline pairs; only chunks that keep a change are trimmed; files go last. Every pass
+// final newline pairs; only chunks that keep a change are trimmed; the context is balanced
+// once it is trimmed, against the shape each chunk had as read; files go last. Every pass
 // works on one file at a time and never looks at another, so each file can be taken through
 // all of them, while its lines are still in the cache, with the same result as running each
 // pass over the whole diff in turn.
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
+  noteContextShape(entry.diff);
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
     if (settings.stripIdentical) {
@@ -78,6 +80,7 @@ bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
   }
   if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);
   if (settings.maximum != noLimit) limitUnchangedLines(entry.diff, settings.maximum);
+  balanceUnchangedLines(entry.diff);
   return !settings.stripFiles || !entry.diff.chunks.empty() || isChangeInItself(entry);
 }
 

@@ -29,12 +29,12 @@ struct TFilterSettings {
 TFilterSettings readFilterSettings(TCommandLineReader& reader);
 
 // Takes one file section through the selected passes in their order: markers, identical
-// lines, unchanged chunks, context. False when the unchanged-file pass, which comes last,
+// lines, unchanged chunks, context and its balance. False when the unchanged-file pass, which comes last,
 // drops the section.
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry);
 
 // Runs the clean-up passes that the options select over the whole diff, always in the same
-// order: markers, identical lines, unchanged chunks, context, unchanged files.
+// order: markers, identical lines, unchanged chunks, context and its balance, unchanged files.
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff);
 
 }  // namespace diffscrub

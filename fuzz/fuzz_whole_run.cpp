@@ -36,6 +36,7 @@ struct Options {
 // counters after each.
 void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgreed) {
   auto check = [&] { fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree"); };
+  noteContextShape(files);
   if (o.stripMarkers) stripFileEnding(files), check();
   if (o.stripIdentical) {
     TWhiteSpaceIgnore ignore;
@@ -46,6 +47,7 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
   }
   if (o.stripChunks || o.stripFiles) stripUnmodifiedChunks(files), check();
   if (o.maximum != -1) limitUnchangedLines(files, o.maximum), check();
+  balanceUnchangedLines(files), check();
   if (o.stripFiles) stripUnmodifiedFiles(files), check();
 }
 

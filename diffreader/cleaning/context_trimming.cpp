@@ -17,6 +17,29 @@ void startEmptiedRangeEarlier(int32_t countBefore, int32_t countAfter, int32_t& 
   if (countBefore > 0 && countAfter == 0) start = wrappingSubtract(start, 1);
 }
 
+// The unchanged lines before the first change and after the last one.
+size_t leadingContext(const TDiffLines& lines) {
+  return static_cast<size_t>(std::find_if(lines.begin(), lines.end(), isChange) - lines.begin());
+}
+size_t trailingContext(const TDiffLines& lines) {
+  return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
+}
+
+// Whether a chunk with a change has unchanged lines before or after it.
+bool hasContext(const TDiffLines& lines) {
+  const size_t leading = leadingContext(lines);
+  return leading != lines.size() && (leading > 0 || trailingContext(lines) > 0);
+}
+
+// Drops the first `dropped` lines, moving both starts by as many.
+void dropLeadingLines(TChunk& chunk, size_t dropped) {
+  chunk.lines.erase(chunk.lines.begin(), chunk.lines.begin() + static_cast<ptrdiff_t>(dropped));
+  chunk.oldStart = wrappingAdd(chunk.oldStart, asCounter(dropped));
+  chunk.newStart = wrappingAdd(chunk.newStart, asCounter(dropped));
+  chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
+  chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+}
+
 }  // namespace
 
 void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
@@ -27,8 +50,7 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
   const int32_t newCountBefore = chunk.newCount;
 
   // The end first: for a chunk without change this keeps its first lines.
-  auto lastChange = std::find_if(lines.rbegin(), lines.rend(), isChange);
-  size_t trailing = static_cast<size_t>(lastChange - lines.rbegin());
+  size_t trailing = trailingContext(lines);
   if (trailing > keep) {
     size_t dropped = trailing - keep;
     lines.erase(lines.end() - static_cast<ptrdiff_t>(dropped), lines.end());
@@ -36,18 +58,52 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
     chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
   }
 
-  size_t leading = static_cast<size_t>(std::find_if(lines.begin(), lines.end(), isChange) - lines.begin());
-  if (leading > keep) {
-    size_t dropped = leading - keep;
-    lines.erase(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(dropped));
-    chunk.oldStart = wrappingAdd(chunk.oldStart, asCounter(dropped));
-    chunk.newStart = wrappingAdd(chunk.newStart, asCounter(dropped));
-    chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
-    chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
-  }
+  size_t leading = leadingContext(lines);
+  if (leading > keep) dropLeadingLines(chunk, leading - keep);
 
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+}
+
+void noteContextShape(TChunk& chunk) {
+  chunk.tiedToEnd = trailingContext(chunk.lines) < leadingContext(chunk.lines);
+}
+
+void noteContextShape(TDiffFile& file) {
+  // A chunk without context after its changes, in a section whose chunks have context (not
+  // a diff made without any), reaches the end of its file: the appliers tie it there too.
+  bool context = false;
+  for (TChunk& chunk : file.chunks) {
+    noteContextShape(chunk);
+    context = context || hasContext(chunk.lines);
+  }
+  if (!context) return;
+  for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
+}
+
+void noteContextShape(TMultipleDiffFiles& files) {
+  for (TDiffFileEntry& entry : files) noteContextShape(entry.diff);
+}
+
+void balanceUnchangedLines(TChunk& chunk) {
+  if (chunk.tiedToEnd) return;
+  const size_t leading = leadingContext(chunk.lines);
+  if (leading == chunk.lines.size()) return;  // no change
+  const size_t trailing = trailingContext(chunk.lines);
+  if (leading <= trailing) return;
+  const int32_t oldCountBefore = chunk.oldCount;
+  const int32_t newCountBefore = chunk.newCount;
+  dropLeadingLines(chunk, leading - trailing);
+  startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
+  startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+}
+
+void balanceUnchangedLines(TDiffFile& file) {
+  for (TChunk& chunk : file.chunks) balanceUnchangedLines(chunk);
+}
+
+void balanceUnchangedLines(TMultipleDiffFiles& files) {
+  for (TDiffFileEntry& entry : files) balanceUnchangedLines(entry.diff);
 }
 
 void limitUnchangedLines(TDiffFile& file, int32_t maximum) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Context trimming.
+// Context trimming, and the balance of a chunk's context that keeps it applying.
 
 #include <cstdint>
 
@@ -13,5 +13,21 @@ namespace diffscrub {
 void limitUnchangedLines(TChunk& chunk, int32_t maximum);
 void limitUnchangedLines(TDiffFile& file, int32_t maximum);
 void limitUnchangedLines(TMultipleDiffFiles& files, int32_t maximum);
+
+// Notes in `tiedToEnd`, before any pass, whether a chunk as read has fewer unchanged lines
+// after its last change than before its first, or (in a file whose chunks have context) none
+// after its last change.
+void noteContextShape(TChunk& chunk);
+void noteContextShape(TDiffFile& file);
+void noteContextShape(TMultipleDiffFiles& files);
+
+// After the passes: cuts the unchanged lines before a chunk's first change down to the number
+// after its last one, where there are more before and the chunk was not so as read. At fuzz 0
+// the appliers tie a hunk with less context after its changes than before them to the end
+// of its file, so without this a hunk that applied before cleaning would not apply after
+// it. A chunk without any change is left as it is.
+void balanceUnchangedLines(TChunk& chunk);
+void balanceUnchangedLines(TDiffFile& file);
+void balanceUnchangedLines(TMultipleDiffFiles& files);
 
 }  // namespace diffscrub

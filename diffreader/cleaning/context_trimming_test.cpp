@@ -55,6 +55,60 @@ TEST(LimitUnchangedLinesTest, TrimsBothEndsAndMovesTheStarts) {
   }
 }
 
+struct BalanceCase {
+  const char* name;
+  TChunk asRead;   // its shape is noted
+  TChunk cleaned;  // what the passes made of it
+  TChunk after;
+};
+
+TEST(BalanceUnchangedLinesTest, CutsTheContextBeforeDownToTheContextAfter) {
+  const TChunk noContext = chunkOf(4, 4, 4, 4, {"-a", "-b", "-x", "+a ", "+b ", "+y"});
+  const TChunk atTheEnd = chunkOf(7, 5, 7, 5, {" p", " q", " r", "-x", "+y", " s"});
+  const std::vector<BalanceCase> cases = {
+      {"lines turned into context before the change of a -U0 hunk", noContext,
+       chunkOf(4, 3, 4, 3, {" a", " b", "-x", "+y"}), chunkOf(6, 1, 6, 1, {"-x", "+y"})},
+      {"a removal moved past an equal line",
+       chunkOf(1, 9, 1, 6, {" a", " b", " c", "-X", "-Y", "-Z", " X", " d", " e"}),
+       chunkOf(1, 9, 1, 6, {" a", " b", " c", " X", "-Y", "-Z", "-X", " d", " e"}),
+       chunkOf(3, 7, 3, 4, {" c", " X", "-Y", "-Z", "-X", " d", " e"})},
+      {"an added side emptied of its context", noContext, chunkOf(4, 2, 4, 3, {" a", " b", "+y"}),
+       chunkOf(5, 0, 6, 1, {"+y"})},
+      {"as much context after as before", noContext, chunkOf(4, 3, 4, 3, {" a", "-x", "+y", " b"}),
+       chunkOf(4, 3, 4, 3, {" a", "-x", "+y", " b"})},
+      {"less after than before as read: at the end of the file", atTheEnd,
+       chunkOf(7, 5, 7, 5, {" p", " q", " r", "-x", "+y", " s"}), atTheEnd},
+      {"no change left", noContext, chunkOf(4, 2, 4, 2, {" a", " b"}), chunkOf(4, 2, 4, 2, {" a", " b"})},
+      {"only an insertion after the first line is left", chunkOf(1, 1, 1, 2, {"-a", "+a ", "+b"}),
+       chunkOf(1, 1, 1, 2, {" a", "+b"}), chunkOf(1, 0, 2, 1, {"+b"})},
+  };
+  for (const BalanceCase& c : cases) {
+    TChunk chunk = c.asRead;
+    noteContextShape(chunk);
+    const bool tied = chunk.tiedToEnd;
+    chunk = c.cleaned;
+    chunk.tiedToEnd = tied;
+    balanceUnchangedLines(chunk);
+    TChunk expected = c.after;
+    expected.tiedToEnd = tied;
+    EXPECT_EQ(chunk, expected) << c.name;
+    EXPECT_EQ(counterDisagreement(chunk), counterDisagreement(c.cleaned)) << c.name;
+  }
+}
+
+TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFileHasContext) {
+  // Made with context, a chunk with none after its changes reaches the end of its file; made
+  // without any (diff -U0), it says nothing of where it stands.
+  TDiffFile withContext{"f", "f", {chunkOf(1, 2, 1, 2, {" a", "-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
+  TDiffFile without{"f", "f", {chunkOf(2, 1, 2, 1, {"-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
+  noteContextShape(withContext);
+  noteContextShape(without);
+  EXPECT_TRUE(withContext.chunks[0].tiedToEnd);
+  EXPECT_TRUE(withContext.chunks[1].tiedToEnd);
+  EXPECT_FALSE(without.chunks[0].tiedToEnd);
+  EXPECT_FALSE(without.chunks[1].tiedToEnd);
+}
+
 TEST(LimitUnchangedLinesTest, NeverRemovesChunksOrFiles) {
   TMultipleDiffFiles files = {{"a", {"a", "a", {chunkOf(1, 2, 1, 2, {" a", " b"}), chunkOf(8, 1, 8, 1, {" c"})}}}};
   limitUnchangedLines(files, 0);

@@ -48,7 +48,7 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
       tail = {};
       continue;
     }
-    const bool indexHeader = writesIndexHeader(entry, several);
+    const bool indexHeader = writesIndexHeader(entry, several, k > 0 && files[k - 1].form == sfText);
     if (indexHeader) {
       out.write("Index: ");
       writeLineEnded(out, entry.indexName, lineEnd);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "diffreader/writing/section_layout.h"
 
@@ -190,15 +191,17 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
       }
     }
     tail_ = {};
+    lastWasText_ = entry.form == sfText;
     if (isSection(entry)) ++sectionsAppended_;
     return;
   }
+  const bool afterText = std::exchange(lastWasText_, false);
   ++sectionsAppended_;
   if (countsAsIndexSection(entry)) ++sections_;
-  const bool headerIfSeveral = writesIndexHeader(entry, true) && !writesIndexHeader(entry, false);
+  const bool headerIfSeveral = writesIndexHeader(entry, true) && !writesIndexHeader(entry, false, afterText);
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
-    when_ = writesIndexHeader(entry, false) ? always : ifSeveral;
+    when_ = headerIfSeveral ? ifSeveral : always;
     appendLine("Index: ", entry.indexName);
     appendExpected(entry.separatorCr ? separatorLines[1] : separatorLines[lineEnd() == '\n' ? 0 : 2]);
     when_ = always;

@@ -113,6 +113,7 @@ class TRenderedDiff {
   size_t pieceCount_ = 0;
   When when_ = always;  // for the pieces appended now
   size_t sectionsAppended_ = 0;
+  bool lastWasText_ = false;
   // Where the last entry appended left the written form, for text that follows it.
   TSectionTail tail_{};
 };

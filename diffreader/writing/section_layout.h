@@ -14,18 +14,24 @@
 namespace diffscrub {
 
 // Whether an entry is written with an index header: in the Index form, always when the diff
-// has several entries of that form, and for one alone when it has a name or parts of its own
-// (without the header it would not read back as a section of the Index form).
-inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries) {
+// has several entries of that form or text stands right before it, and for one alone when it
+// has a name or parts of its own (without the header it would not read back as a section of
+// the Index form, or text before it might read as its header).
+inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries, bool afterText = false) {
   return entry.form == sfIndex &&
-         (severalEntries || !entry.indexName.empty() || isChangeInItself(entry));
+         (severalEntries || afterText || !entry.indexName.empty() || isChangeInItself(entry));
+}
+
+// Whether an entry is a section that git wrote, opened by its "diff --git" line.
+inline bool isGitSection(const TDiffFileEntry& entry) {
+  return entry.form == sfGit && !entry.header.empty() && entry.header.front().view().starts_with("diff --git ");
 }
 
 // Whether an entry's "--- " and "+++ " lines are written: a git section whose hunks have all
-// gone must not have them, or it would not apply.
+// gone must not have them, or it would not apply. (The "diff" line of diff -r without them
+// would not read back as a section.)
 inline bool writesFileLines(const TDiffFileEntry& entry) {
-  return entry.hasFileLines && (entry.form == sfIndex || entry.form == sfPlain ||
-                                !entry.diff.chunks.empty() || !entry.hadChunks);
+  return entry.hasFileLines && (!isGitSection(entry) || !entry.diff.chunks.empty() || !entry.hadChunks);
 }
 
 // Whether an entry counts for the "several entries" of writesIndexHeader: text around the
@@ -59,8 +65,7 @@ inline TSectionTail tailOf(const TDiffFileEntry& entry) {
   if (isKeptAsBytes(entry) || !entry.propertyBlock.empty()) return {};
   if (!writesFileLines(entry)) {
     // A git section that ends in its header lines takes in the header lines after it.
-    const bool gitHeader = entry.form == sfGit && !entry.header.empty() &&
-                           entry.header.front().view().starts_with("diff --git ") &&
+    const bool gitHeader = isGitSection(entry) &&
                            (entry.header.size() == 1 || gitHeaderKind(entry.header.back()) != nullptr);
     return {gitHeader ? TSectionTail::gitHeader : TSectionTail::other, false};
   }

@@ -1,15 +1,14 @@
-// Patch round trips: random pairs of old and new files are diffed with `diff -u` (single
-// files, and trees in the Index form), the diff goes through the program under several option
-// sets, and its output is applied to a copy of the old files. The result must equal the new
+// Patch round trips: pairs of old and new files are diffed with `diff -U0`, `-U1` and `-U3`
+// (single files, and trees in the Index form), the diff goes through the program under
+// several option sets, and its output is applied to a copy of the old files with the strict
+// appliers: GNU patch at fuzz 0 and plain `git apply` (with `--unidiff-zero` only for a patch
+// without any context), each where it takes the input itself. The result must equal the new
 // files: byte for byte when no whitespace is ignored and markers are kept, and up to the
-// whitespace at line ends and a missing final newline otherwise.
-//
-// Appliers: with context, plain `git apply` and, where the context is trimmed, GNU patch at
-// its default fuzz; both take a hunk without trailing context for one at the end of the file,
-// so a hunk that lost its trailing context in mid-file fails. Without context, GNU patch -F0,
-// which places a hunk by its old-side numbers and so checks them (`git apply --unidiff-zero`
-// where CR LF files need whitespace ignored). The files repeat lines (blank lines, braces,
-// equal rows) so that edits often stand next to equal lines.
+// whitespace at line ends and a missing final newline otherwise. At fuzz 0 both appliers tie
+// a hunk with less context after its changes than before them to the end of the file, so a
+// hunk whose context cleaning left unbalanced in mid-file fails. The files repeat lines (blank
+// lines, braces, equal rows) so that edits often stand next to equal lines; a table of
+// fixtures holds the shapes that once failed.
 //
 // DIFFSCRUB_ROUNDTRIP_SEED sets the seed ("random" for a new one each run, printed) and
 // DIFFSCRUB_ROUNDTRIP_CASES the number of cases.
@@ -50,19 +49,18 @@ struct OptionSet {
   bool exact;        // no whitespace ignored and markers kept
   bool noContext;    // max-unchanged-lines=0
   bool keepsMarkers;
-  bool trimmed;      // a limit on the context
 };
 
 const std::vector<OptionSet> optionSets = {
-    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true, true},
-    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true, true},
-    {"defaults", {}, false, false, false, true},
-    {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false, true},
-    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true, true},
-    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false, false},
-    {"realigned", {"--realign-lines"}, false, false, false, true},
-    {"realigned without context", {"--realign-lines", "--max-unchanged-lines=0"}, false, true, false, true},
-    {"realigned, markers kept, no trimming", {"--realign-lines", "--strip-file-ending", "--max-unchanged-lines='-1'"}, false, false, true, false},
+    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true},
+    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true},
+    {"defaults", {}, false, false, false},
+    {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false},
+    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true},
+    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false},
+    {"realigned", {"--realign-lines"}, false, false, false},
+    {"realigned without context", {"--realign-lines", "--max-unchanged-lines=0"}, false, true, false},
+    {"realigned, markers kept, no trimming", {"--realign-lines", "--strip-file-ending", "--max-unchanged-lines='-1'"}, false, false, true},
 };
 
 std::string slurp(const fs::path& path) {
@@ -146,6 +144,143 @@ class Generator {
   std::mt19937_64 random_;
 };
 
+// Pairs of files, by name, in a folder with old/ and new/.
+struct RoundTrip {
+  fs::path dir;
+  std::vector<std::string> names;
+};
+
+// Writes the diff of every pair with `context` lines of context to `file` (in.diff), in the
+// Index form when asked; false when the files do not differ.
+bool makeDiff(const RoundTrip& trip, int context, bool indexForm, const std::string& file = "in.diff") {
+  std::string diff;
+  for (const std::string& name : trip.names) {
+    run("cd " + quoted(trip.dir) + " && diff -U" + std::to_string(context) + " --label " + name + " --label " +
+        name + " old/" + name + " new/" + name + " > one.diff");
+    std::string one = slurp(trip.dir / "one.diff");
+    if (one.empty()) continue;
+    if (indexForm) diff += "Index: " + name + "\n===================================================================\n";
+    diff += one;
+  }
+  spill(trip.dir / file, diff);
+  return !diff.empty();
+}
+
+// Applies `patch`, a file of the trip's folder, to a copy of the old files with `apply` (in
+// which PATCH stands for it), each old file's last newline added where asked; true when the
+// result is the new files, exactly or up to whitespace at line ends.
+bool appliesAndGivesTheNewFiles(const RoundTrip& trip, const std::string& apply, const std::string& patch,
+                                bool addFinalNewline, bool exact, bool* applied = nullptr) {
+  fs::remove_all(trip.dir / "work");
+  fs::create_directories(trip.dir / "work");
+  for (const std::string& name : trip.names) {
+    std::string text = slurp(trip.dir / "old" / name);
+    if (addFinalNewline && !text.empty() && text.back() != '\n') text += '\n';
+    spill(trip.dir / "work" / name, text);
+  }
+  std::string command = apply;
+  command.replace(command.find("PATCH"), 5, "../" + patch);
+  const bool ran = slurp(trip.dir / patch).empty() ||
+                   run("cd " + quoted(trip.dir / "work") + " && " + command + " > ../apply.log 2>&1") == 0;
+  if (applied != nullptr) *applied = ran;
+  bool equal = ran;
+  for (const std::string& name : trip.names) {
+    std::string got = slurp(trip.dir / "work" / name);
+    std::string want = slurp(trip.dir / "new" / name);
+    equal = equal && (exact ? got == want : normalized(got) == normalized(want));
+  }
+  return equal;
+}
+
+// Runs the program on in.diff with each option set and applies its output with each strict
+// applier that takes the input itself; returns a description of the first failure, or "".
+// An output without any context is held to what the applier makes of diff's own output
+// without context, in0.diff (git apply --unidiff-zero misplaces some of those).
+std::string checkOutputs(const RoundTrip& trip, int inputContext, bool indexForm) {
+  makeDiff(trip, 0, indexForm, "in0.diff");
+  for (const OptionSet& options : optionSets) {
+    std::string arguments;
+    for (const std::string& a : options.arguments) arguments += " \"" + a + "\"";
+    if (run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(trip.dir / "in.diff") + " > " +
+            quoted(trip.dir / "out.diff") + " 2>/dev/null") != 0) {
+      return std::string("options \"") + options.name + "\": the program failed";
+    }
+    // git apply takes a hunk without context after its changes for one at the end of the
+    // file, unless told that the patch has no context: where it was made without any, or
+    // its context was all trimmed, or none is left.
+    const bool noContext = options.noContext || inputContext == 0 ||
+                           slurp(trip.dir / "out.diff").find("\n ") == std::string::npos;
+    const std::vector<std::string> appliers = {
+        "patch -F0 -s -p0 --no-backup-if-mismatch -r /dev/null < PATCH",
+        std::string("git apply -p0") + (noContext ? " --unidiff-zero" : "") + " PATCH"};
+    for (const std::string& apply : appliers) {
+      // An applier that gets the input itself wrong (git apply --unidiff-zero at a file's end
+      // without its newline, say) says nothing of the output.
+      if (!appliesAndGivesTheNewFiles(trip, apply, noContext ? "in0.diff" : "in.diff", false, true)) continue;
+      bool applied = false;
+      // Without markers no hunk can reach a last line that lacks its newline.
+      if (!appliesAndGivesTheNewFiles(trip, apply, "out.diff", !options.keepsMarkers, options.exact, &applied)) {
+        return "-U" + std::to_string(inputContext) + ", options \"" + options.name + "\", " +
+               apply.substr(0, apply.find(" -")) + ": " + (applied ? "wrong result" : "does not apply");
+      }
+    }
+  }
+  return "";
+}
+
+// Shapes that once gave hunks that the strict appliers rejected: lines turned back into context
+// before a real change and none after it (the output of -U0 and -U1), and a removed line that
+// cleaning moves past an equal neighbour at the end of a hunk.
+TEST(PatchRoundTripTest, FixturesApplyAtFuzzZero) {
+  auto numbered = [](int from, int to) {
+    std::vector<std::string> lines;
+    for (int k = from; k <= to; ++k) lines.push_back("line " + std::to_string(k));
+    return lines;
+  };
+  struct Fixture {
+    const char* name;
+    std::vector<std::string> oldLines;
+    std::vector<std::string> newLines;
+  };
+  std::vector<Fixture> fixtures;
+  {
+    std::vector<std::string> changed = numbered(1, 12);
+    for (int k = 3; k <= 5; ++k) changed[k] += "  ";
+    changed[6] = "changed";
+    fixtures.push_back({"trailing blanks before a real change", numbered(1, 12), changed});
+  }
+  {
+    std::vector<std::string> changed = numbered(1, 12);
+    changed[4] = "changed";
+    for (int k = 5; k <= 7; ++k) changed[k] = "\t" + changed[k];
+    fixtures.push_back({"a real change before re-indented lines", numbered(1, 12), changed});
+  }
+  fixtures.push_back({"a removal next to an equal line", {"a", "b", "c", "X", "Y", "Z", "X", "d", "e", "f", "g"},
+                      {"a", "b", "c", "X", "d", "e", "f", "g"}});
+  {
+    std::vector<std::string> changed = numbered(1, 20);
+    changed[9] = "  line 10";
+    changed[10] = "line 11 ";
+    changed[11] = "new";
+    changed.insert(changed.begin() + 12, "added");
+    fixtures.push_back({"whitespace, then a change and an addition", numbered(1, 20), changed});
+  }
+  fixtures.push_back({"a one-line file re-indented, a line added", {"\tx = 1;"}, {"x = 1;", "x = 1;\t"}});
+  const fs::path root = fs::temp_directory_path() / ("diffscrub-fixtures-" + std::to_string(::getpid()));
+  for (size_t k = 0; k < fixtures.size(); ++k) {
+    RoundTrip trip{root / std::to_string(k), {"f.txt"}};
+    fs::create_directories(trip.dir / "old");
+    fs::create_directories(trip.dir / "new");
+    spill(trip.dir / "old" / "f.txt", FileText{fixtures[k].oldLines}.render());
+    spill(trip.dir / "new" / "f.txt", FileText{fixtures[k].newLines}.render());
+    for (int context : {0, 1, 3}) {
+      ASSERT_TRUE(makeDiff(trip, context, false));
+      EXPECT_EQ(checkOutputs(trip, context, false), "") << fixtures[k].name << "; files kept in " << trip.dir;
+    }
+  }
+  if (!HasFailure()) fs::remove_all(root);
+}
+
 TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
   const char* seedText = std::getenv("DIFFSCRUB_ROUNDTRIP_SEED");
   uint64_t seed = 20261222;
@@ -162,90 +297,32 @@ TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
   const fs::path root = fs::temp_directory_path() / ("diffscrub-roundtrip-" + std::to_string(::getpid()));
   int failures = 0;
   for (int number = 0; number < cases && failures < 5; ++number) {
-    const fs::path dir = root / std::to_string(number);
-    fs::create_directories(dir / "old");
-    fs::create_directories(dir / "new");
+    RoundTrip trip{root / std::to_string(number), {}};
+    fs::create_directories(trip.dir / "old");
+    fs::create_directories(trip.dir / "new");
     const bool indexForm = generate.pick(2) == 0;
     const size_t fileCount = indexForm ? 1 + generate.pick(3) : 1;
-    std::vector<std::string> names;
-    std::string diff;
     for (size_t k = 0; k < fileCount; ++k) {
       std::string name = "f";
       name += std::to_string(k) + ".txt";
       FileText oldText = generate.oldFile();
       FileText newText = generate.edited(oldText);
-      spill(dir / "old" / name, oldText.render());
-      spill(dir / "new" / name, newText.render());
-      names.push_back(name);
-      run("cd " + quoted(dir) + " && diff -u --label " + name + " --label " + name + " old/" + name + " new/" + name +
-          " > one.diff");
-      std::string one = slurp(dir / "one.diff");
-      if (one.empty()) continue;
-      if (indexForm) diff += "Index: " + name + "\n===================================================================\n";
-      diff += one;
+      spill(trip.dir / "old" / name, oldText.render());
+      spill(trip.dir / "new" / name, newText.render());
+      trip.names.push_back(name);
     }
-    if (diff.empty()) {
-      fs::remove_all(dir);
+    const int context = std::vector<int>{0, 1, 3}[generate.pick(3)];
+    if (!makeDiff(trip, context, indexForm)) {
+      fs::remove_all(trip.dir);
       continue;
     }
-    spill(dir / "in.diff", diff);
-
-    for (const OptionSet& options : optionSets) {
-      std::string arguments;
-      for (const std::string& a : options.arguments) arguments += " \"" + a + "\"";
-      ASSERT_EQ(run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(dir / "in.diff") + " > " +
-                    quoted(dir / "out.diff") + " 2>/dev/null"),
-                0);
-      bool crlf = false;
-      for (const std::string& name : names) {
-        crlf = crlf || slurp(dir / "old" / name).find('\r') != std::string::npos ||
-               slurp(dir / "new" / name).find('\r') != std::string::npos;
-      }
-      // The output has LF line ends only, so CR LF files need an applier that takes the CR
-      // for the whitespace it is; GNU patch does not.
-      const std::string ignoreCr = crlf ? " --ignore-whitespace" : "";
-      const std::string patchArguments = " -s -p0 --no-backup-if-mismatch -r /dev/null < ../out.diff";
-      std::vector<std::string> appliers;
-      if (!options.noContext) {
-        appliers.push_back("git apply -p0" + ignoreCr + " ../out.diff");
-        // GNU patch takes a hunk whose context at one end is shorter than at the other by more
-        // than its fuzz for one at the start or end of the file. Untrimmed, lines turned back
-        // into context can make the leading context that much longer; trimmed, the ends
-        // differ by at most the limit less the one line that a hunk always keeps.
-        if (!crlf && options.trimmed) appliers.push_back("patch" + patchArguments);
-      } else if (!crlf) {
-        appliers.push_back("patch -F0" + patchArguments);
-      } else {
-        appliers.push_back("git apply --unidiff-zero -p0" + ignoreCr + " ../out.diff");
-      }
-      for (const std::string& apply : appliers) {
-        fs::remove_all(dir / "work");
-        fs::create_directories(dir / "work");
-        for (const std::string& name : names) {
-          std::string text = slurp(dir / "old" / name);
-          // Without markers no hunk can reach a last line that lacks its newline.
-          if (!options.keepsMarkers && !text.empty() && text.back() != '\n') text += '\n';
-          spill(dir / "work" / name, text);
-        }
-        bool applied = slurp(dir / "out.diff").empty() ||
-                       run("cd " + quoted(dir / "work") + " && " + apply + " > ../apply.log 2>&1") == 0;
-        bool equal = applied;
-        for (const std::string& name : names) {
-          std::string got = slurp(dir / "work" / name);
-          std::string want = slurp(dir / "new" / name);
-          equal = equal && (options.exact && !crlf ? got == want : normalized(got) == normalized(want));
-        }
-        if (!equal) {
-          ++failures;
-          ADD_FAILURE() << "seed " << seed << ", case " << number << ", options \"" << options.name << "\", "
-                        << apply.substr(0, apply.find(" -p0")) << ": " << (applied ? "wrong result" : "does not apply")
-                        << "; files kept in " << dir;
-          break;
-        }
-      }
-      if (failures > 0) break;
+    const std::string failure = checkOutputs(trip, context, indexForm);
+    if (failure.empty()) {
+      fs::remove_all(trip.dir);
+    } else {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ", case " << number << ", " << failure << "; files kept in " << trip.dir;
     }
-    if (failures == 0) fs::remove_all(dir);
   }
   if (failures == 0) fs::remove_all(root);
 }
