@@ -36,17 +36,23 @@ class IdenticalLineStripper {
       : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore),
         next_(firstRemoved) {}
 
-  void run() {
+  // Returns whether the pass run again on its result could change it. It could not when
+  // nothing moved and no run was left standing right before another removed line: the runs
+  // left are then followed by the partners they were compared with, and compare the same.
+  bool run() {
     order_.clear();
     run_.clear();
     deleted_.clear();
     while (scanRun()) {
       if (!pairRun()) break;
       if (swapDifferingPair()) continue;
+      // A run left before another removed line joins it when the pass runs again.
+      if (!runEmpty() && lines_[next_].lineType == ltOld) mayChangeAgain_ = true;
       settleRun();  // the rest of the run stays removed; the scan goes on at j
     }
     settleRun();
     rearrange();
+    return mayChangeAgain_;
   }
 
  private:
@@ -95,6 +101,8 @@ class IdenticalLineStripper {
       }
       if (next_ == count_) return false;
     }
+    // Exchanges that were not taken back stay, and move lines.
+    mayChangeAgain_ = mayChangeAgain_ || !exchanges_.empty();
     return true;
   }
 
@@ -124,6 +132,7 @@ class IdenticalLineStripper {
     if (edits_ != moved) startMoving();
     settle(run_[runFront_++]);
     settle(next_++);
+    mayChangeAgain_ = true;
     return true;
   }
 
@@ -215,6 +224,7 @@ class IdenticalLineStripper {
   // What the chunk's order has seen: nothing yet, deletions only, or a line moved ahead.
   enum Edits { none, deleted, moved } edits_ = none;
   size_t base_ = 0;                                  // lines before it stay where they are
+  bool mayChangeAgain_ = false;
 };
 
 thread_local std::vector<size_t> IdenticalLineStripper::order_;
@@ -225,16 +235,31 @@ thread_local std::vector<IdenticalLineStripper::Exchange> IdenticalLineStripper:
 
 }  // namespace
 
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+namespace {
+
+bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore) {
   // A chunk where no removed line is followed by another kind has nothing to pair.
   const TDiffLines& lines = chunk.lines;
   size_t first = 0;
   while (first < lines.size() && lines[first].lineType != ltOld) ++first;
   for (size_t k = first; k + 1 < lines.size(); ++k) {
     if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) {
-      IdenticalLineStripper(chunk, ignore, first).run();
-      return;
+      return IdenticalLineStripper(chunk, ignore, first).run();
     }
+  }
+  return false;
+}
+
+}  // namespace
+
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) { stripIdenticalLinesOnce(chunk, ignore); }
+
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+  // A round that may leave work for the next pairs lines or moves a removed line further
+  // down, so the rounds end; the bound only keeps a pathological chunk from costing more
+  // than a few passes.
+  constexpr int rounds = 16;
+  for (int round = 0; round < rounds && stripIdenticalLinesOnce(chunk, ignore); ++round) {
   }
 }
 

@@ -13,4 +13,8 @@ void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
 
+// The same pass run again on its own result until it changes nothing more: what the pass
+// leaves of a chunk that it then leaves as it is.
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+
 }  // namespace diffscrub

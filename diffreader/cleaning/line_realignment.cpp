@@ -5,36 +5,52 @@
 // blank lines) or shifted by one stay changed. Here the chunk's old side and new side are
 // aligned afresh by a shortest edit script, whose matches become the unchanged lines.
 //
-// The plain pass runs first, and its result is kept whenever it is as short as the best
-// script, so a chunk that it already cleans comes out exactly as without re-alignment. Most
-// chunks are settled without a search: a result that leaves only removed or only added lines
-// is as short as any, and so is one whose removed lines equal none of its added lines (see
-// sharingOfChanges). The chunk's lines are noted before the pass as views of their texts:
-// where every text is borrowed from the input they stay valid whatever the pass does, and the
-// pass runs on the chunk itself; otherwise it runs on a copy that borrows the chunk's texts.
+// The plain pass runs first, again on its own result until that no longer changes, and the
+// result is kept whenever it is as short as the best script, so a chunk that it already cleans
+// comes out as the settled plain pass leaves it. Most chunks are settled without a search: a
+// result that leaves only removed or only added lines is as short as any, and so is one whose
+// removed lines equal none of its added lines (see sharingOfChanges). The chunk's lines are
+// noted before the pass as views of their texts: where every text is borrowed from the input
+// they stay valid whatever the pass does, and the pass runs on the chunk itself; otherwise it
+// runs on a copy that borrows the chunk's texts.
 //
-// For the search each line gets a key: a hash of the part that the comparison compares, and
-// whether a marker follows it, so that the search compares two numbers for nearly every pair
-// and looks at the texts only where the keys agree. It has a budget of work for each line;
-// past it the chunk keeps the plain pass's result too, so every chunk costs time in
-// proportion to its size.
+// The script, and the tie rule among shortest ones: the common front of the sides (short of
+// the last line, where the chunk ends with an unchanged one) and then their common back are
+// matched; in what is left, lines whose compared text (with whether a marker follows) no
+// line of the other side has are changes; among the shortest scripts of the rest, the one of
+// exact_script.h: from the front, equal lines are matched, and otherwise a removal comes
+// before an addition where both lead to a shortest script. Those steps never change the
+// number of changes, and they keep the unchanged lines that a chunk begins and ends with. The
+// search is exact: a bit-parallel table or the greedy search, within room for a few cells a
+// line; a chunk for which neither fits keeps the plain result. The search's result then goes
+// through the plain pass until settled as well, so an output read again gives itself.
+//
+// For the classes of equal lines each line gets a key: a hash of the part that the
+// comparison compares, and whether a marker follows it, so that lines are compared by their
+// texts only where their keys agree.
 
 #include "diffreader/cleaning/line_realignment.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "diffreader/cleaning/exact_script.h"
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_keys.h"
-#include "diffreader/cleaning/side_script.h"
 
 namespace diffscrub {
 
 namespace {
 
-// Work the search may do for each line of a chunk's two sides, and for any chunk at least.
-constexpr size_t workPerLine = 1;
-constexpr size_t leastWork = 1 << 14;
+// What the search may keep, in 32-bit cells, for each line of a chunk's two sides and for any
+// chunk: its table or trace, so that the pathological chunks stay within the memory that the
+// input's lines cost, and take time in proportion to their size.
+constexpr size_t roomPerLine = 2;
+constexpr size_t leastRoom = size_t{1} << 17;
+// The bit-parallel table also costs a word step a cell: at most this many steps a line.
+constexpr size_t tableStepsPerLine = 48;
+
+constexpr uint32_t noClass = UINT32_MAX;
 
 // A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
 // the plain pass, so the size fits in 32 bits.
@@ -51,7 +67,7 @@ class Realigner {
 
   void run() {
     if (!noteChunk()) {
-      stripIdenticalLines(chunk_, ignore_);
+      settleIdenticalLines(chunk_, ignore_);
       return;
     }
     const int32_t oldCount = chunk_.oldCount;
@@ -68,7 +84,7 @@ class Realigner {
         copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
       }
     }
-    stripIdenticalLines(plain, ignore_);
+    settleIdenticalLines(plain, ignore_);
     const Sharing sharing = sharingOfChanges(plain);
     const size_t plainChanges = changes_;
     bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
@@ -81,12 +97,13 @@ class Realigner {
       shorter = findScript() && differences_ < plainChanges;
     }
     if (!shorter) {
-      if (!allBorrowed_) stripIdenticalLines(chunk_, ignore_);
+      if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_);
       return;
     }
     rebuild();
     chunk_.oldCount = oldCount;
     chunk_.newCount = newCount;
+    settleIdenticalLines(chunk_, ignore_);
   }
 
  private:
@@ -95,6 +112,14 @@ class Realigner {
   // which leaves the chunk to the plain pass.
   bool noteChunk() {
     const TDiffLines& lines = chunk_.lines;
+    // A chunk without removed or without added lines has nothing to align, and costs nothing.
+    bool removed = false;
+    bool added = false;
+    for (const TDiffLine& line : lines) {
+      removed = removed || line.lineType == ltOld;
+      added = added || line.lineType == ltNew;
+    }
+    if (!removed || !added) return false;
     noted_.resize(lines.size());
     NotedLine* noted = noted_.data();
     size_t kinds[4] = {0, 0, 0, 0};
@@ -132,24 +157,50 @@ class Realigner {
     }
   }
 
-  // The two sides of the lines noted, as their positions there, and their keys.
+  // The two sides of the lines noted, as their positions there, and the class of equal lines
+  // of each: lines of one class have equal keys and equal compared texts.
   void takeSides() {
     oldLines_.clear();
     newLines_.clear();
-    oldKeys_.clear();
-    newKeys_.clear();
-    oldLines_.reserve(noted_.size());
-    newLines_.reserve(noted_.size());
-    oldKeys_.reserve(noted_.size());
-    newKeys_.reserve(noted_.size());
+    oldClasses_.clear();
+    newClasses_.clear();
+    classes_.clear();
+    size_t slots = 16;
+    while (slots < 2 * noted_.size()) slots *= 2;
+    slots_.assign(slots, noClass);
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
       const TLineType type = noted_[k].type;
-      if (isOldSide(type))
-        oldLines_.push_back(static_cast<uint32_t>(k)), oldKeys_.push_back(notedKeys_[k]);
-      if (isNewSide(type))
-        newLines_.push_back(static_cast<uint32_t>(k)), newKeys_.push_back(notedKeys_[k]);
+      if (type == ltMissingNewLine) continue;
+      const uint32_t cls = classOf(static_cast<uint32_t>(k));
+      if (isOldSide(type)) oldLines_.push_back(static_cast<uint32_t>(k)), oldClasses_.push_back(cls);
+      if (isNewSide(type)) newLines_.push_back(static_cast<uint32_t>(k)), newClasses_.push_back(cls);
     }
+  }
+
+  // The class of the line at `position`, found by its key and then by its text.
+  uint32_t classOf(uint32_t position) {
+    const uint64_t key = notedKeys_[position];
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>(key ^ (key >> 29)) & mask;
+    while (slots_[at] != noClass && notedKeys_[classes_[slots_[at]].position] != key) at = (at + 1) & mask;
+    if (slots_[at] == noClass) {
+      slots_[at] = newClass(position);
+      return slots_[at];
+    }
+    for (uint32_t cls = slots_[at];; cls = classes_[cls].next) {
+      if (linesEqual(textOf(classes_[cls].position), textOf(position), ignore_)) return cls;
+      if (classes_[cls].next == noClass) {
+        const uint32_t added = newClass(position);
+        classes_[cls].next = added;
+        return added;
+      }
+    }
+  }
+
+  uint32_t newClass(uint32_t position) {
+    classes_.push_back({position, noClass, 0, 0, noClass});
+    return static_cast<uint32_t>(classes_.size() - 1);
   }
 
   std::string_view textOf(uint32_t position) const {
@@ -203,26 +254,71 @@ class Realigner {
     return keyMeeting_.meet(keysOf(ltOld), keysOf(ltNew));
   }
 
-  // The script between the two sides, in script_; false past the budget, or where it would
-  // not keep the unchanged lines that the chunk begins and ends with.
+  // The matches of the script between the two sides, in matches_ as positions on them; false
+  // where no exact search fits.
   bool findScript() {
-    size_t first = 0;
-    while (first < noted_.size() && noted_[first].type == ltMissingNewLine) ++first;
+    const size_t n = oldClasses_.size();
+    const size_t m = newClasses_.size();
+    // Where the chunk ends with an unchanged line the front stops short of it, so that the
+    // back keeps it unchanged: a hunk that ends in a change reads as one at the end of its
+    // file. (Where it begins with one, the front keeps it.)
     size_t last = noted_.size();
-    while (last > first && noted_[last - 1].type == ltMissingNewLine) --last;
-    const TKeptEnds kept{first < last && noted_[first].type == ltBoth,
-                         first < last && noted_[last - 1].type == ltBoth};
-    // The keys are compared first; the texts are looked at only where they agree.
-    auto same = [this](size_t x, size_t y) {
-      return linesEqual(textOf(oldLines_[x]), textOf(newLines_[y]), ignore_);
+    while (last > 0 && noted_[last - 1].type == ltMissingNewLine) --last;
+    const bool endsUnchanged = last > 0 && noted_[last - 1].type == ltBoth;
+    const size_t frontLimit = std::min(n, m) - (endsUnchanged ? 1 : 0);
+    size_t front = 0;
+    while (front < frontLimit && oldClasses_[front] == newClasses_[front]) ++front;
+    size_t back = 0;
+    while (back < n - front && back < m - front &&
+           oldClasses_[n - 1 - back] == newClasses_[m - 1 - back]) {
+      ++back;
+    }
+    // What is left between the common ends, less the lines whose class the other side lacks.
+    for (size_t x = front; x < n - back; ++x) ++classes_[oldClasses_[x]].inOld;
+    for (size_t y = front; y < m - back; ++y) ++classes_[newClasses_[y]].inNew;
+    oldLeft_.clear();
+    newLeft_.clear();
+    oldSymbols_.clear();
+    newSymbols_.clear();
+    uint32_t symbols = 0;
+    auto symbolOf = [&](uint32_t cls) {
+      if (classes_[cls].symbol == noClass) classes_[cls].symbol = symbols++;
+      return classes_[cls].symbol;
     };
-    auto budget = [](size_t n, size_t m) { return workPerLine * (n + m) + leastWork; };
-    if (!findSideScript(oldKeys_, newKeys_, same, budget, kept, script_)) return false;
-    differences_ = script_.differences;
+    for (size_t x = front; x < n - back; ++x) {
+      const Class& c = classes_[oldClasses_[x]];
+      if (c.inOld == 0 || c.inNew == 0) continue;
+      oldLeft_.push_back(static_cast<uint32_t>(x));
+      oldSymbols_.push_back(symbolOf(oldClasses_[x]));
+    }
+    for (size_t y = front; y < m - back; ++y) {
+      const Class& c = classes_[newClasses_[y]];
+      if (c.inOld == 0 || c.inNew == 0) continue;
+      newLeft_.push_back(static_cast<uint32_t>(y));
+      newSymbols_.push_back(symbolOf(newClasses_[y]));
+    }
+    const size_t lines = n + m;
+    size_t room = roomPerLine * lines + leastRoom;
+    // The table's word steps are bounded too: a table past them is left to the greedy search.
+    const size_t tableSteps = oldSymbols_.size() * ((newSymbols_.size() + 63) / 64);
+    const TExactSearch search =
+        tableSteps <= tableStepsPerLine * lines + leastRoom ? TExactSearch::fitting : TExactSearch::greedy;
+    if (!findExactMatches(oldSymbols_.data(), oldSymbols_.size(), newSymbols_.data(), newSymbols_.size(), room,
+                          inner_, search)) {
+      return false;
+    }
+    matches_.clear();
+    for (size_t k = 0; k < front; ++k) matches_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
+    for (const TMatch& match : inner_) matches_.push_back({oldLeft_[match.x], newLeft_[match.y]});
+    for (size_t k = back; k > 0; --k) {
+      matches_.push_back({static_cast<uint32_t>(n - k), static_cast<uint32_t>(m - k)});
+    }
+    differences_ = lines - 2 * matches_.size();
     return true;
   }
 
-  // Replaces the chunk's lines by the sides in the script's order.
+  // Replaces the chunk's lines by the sides in the script's order: between two matches the
+  // removed lines, then the added ones.
   void rebuild() {
     TDiffLines result(chunk_.lines.get_allocator());
     result.reserve(oldLines_.size() + newLines_.size() + 2);
@@ -234,31 +330,16 @@ class Realigner {
     };
     size_t x = 0;
     size_t y = 0;
-    removed_.clear();
-    added_.clear();
-    auto flush = [&] {
-      for (size_t k : removed_) put(oldLines_[k], ltOld);
-      for (size_t k : added_) put(newLines_[k], ltNew);
-      removed_.clear();
-      added_.clear();
+    auto changesUpTo = [&](size_t toX, size_t toY) {
+      for (; x < toX; ++x) put(oldLines_[x], ltOld);
+      for (; y < toY; ++y) put(newLines_[y], ltNew);
     };
-    auto match = [&] {
-      flush();
+    for (const TMatch& match : matches_) {
+      changesUpTo(match.x, match.y);
       put(oldLines_[x++], ltBoth);
       ++y;
-    };
-    for (size_t k = 0; k < script_.front; ++k) match();
-    for (TScriptStep step : script_.steps) {
-      if (step == ssBoth) {
-        match();
-      } else if (step == ssRemoved) {
-        removed_.push_back(x++);
-      } else {
-        added_.push_back(y++);
-      }
     }
-    for (size_t k = 0; k < script_.back; ++k) match();
-    flush();
+    changesUpTo(oldLines_.size(), newLines_.size());
     chunk_.lines = std::move(result);
   }
 
@@ -269,32 +350,49 @@ class Realigner {
   size_t differences_ = 0;
   size_t changes_ = 0;  // the removed and added lines that sharingOfChanges counted
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
+  struct Class {
+    uint32_t position;  // a line of the class
+    uint32_t next;      // the next class of the same key
+    uint32_t inOld;     // its lines on each side, between the common ends
+    uint32_t inNew;
+    uint32_t symbol;    // its number in the search
+  };
   static thread_local std::vector<NotedLine> noted_;
   static thread_local std::vector<uint64_t> notedKeys_;
   static thread_local std::vector<uint32_t> oldLines_;  // positions in noted_ of each side
   static thread_local std::vector<uint32_t> newLines_;
-  static thread_local std::vector<uint64_t> oldKeys_;
-  static thread_local std::vector<uint64_t> newKeys_;
+  static thread_local std::vector<uint32_t> oldClasses_;
+  static thread_local std::vector<uint32_t> newClasses_;
+  static thread_local std::vector<uint32_t> slots_;  // the first class of each key
+  static thread_local std::vector<Class> classes_;
+  static thread_local std::vector<uint32_t> oldLeft_;  // positions on each side left to search
+  static thread_local std::vector<uint32_t> newLeft_;
+  static thread_local std::vector<uint32_t> oldSymbols_;
+  static thread_local std::vector<uint32_t> newSymbols_;
+  static thread_local std::vector<TMatch> inner_;
+  static thread_local std::vector<TMatch> matches_;  // positions on the two sides
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
-  static thread_local TSideScript script_;
-  static thread_local std::vector<size_t> removed_;
-  static thread_local std::vector<size_t> added_;
 };
 
 thread_local std::vector<NotedLine> Realigner::noted_;
 thread_local std::vector<uint64_t> Realigner::notedKeys_;
 thread_local std::vector<uint32_t> Realigner::oldLines_;
 thread_local std::vector<uint32_t> Realigner::newLines_;
-thread_local std::vector<uint64_t> Realigner::oldKeys_;
-thread_local std::vector<uint64_t> Realigner::newKeys_;
+thread_local std::vector<uint32_t> Realigner::oldClasses_;
+thread_local std::vector<uint32_t> Realigner::newClasses_;
+thread_local std::vector<uint32_t> Realigner::slots_;
+thread_local std::vector<Realigner::Class> Realigner::classes_;
+thread_local std::vector<uint32_t> Realigner::oldLeft_;
+thread_local std::vector<uint32_t> Realigner::newLeft_;
+thread_local std::vector<uint32_t> Realigner::oldSymbols_;
+thread_local std::vector<uint32_t> Realigner::newSymbols_;
+thread_local std::vector<TMatch> Realigner::inner_;
+thread_local std::vector<TMatch> Realigner::matches_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
-thread_local TSideScript Realigner::script_;
-thread_local std::vector<size_t> Realigner::removed_;
-thread_local std::vector<size_t> Realigner::added_;
 
 }  // namespace
 

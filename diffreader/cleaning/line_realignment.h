@@ -12,10 +12,11 @@ namespace diffscrub {
 // and added lines) by a shortest edit script under the comparison that `ignore` selects:
 // matched lines become unchanged lines with the old text, the others removed and added
 // lines, the removed ones first between two unchanged lines. A line followed by a marker
-// matches only a line followed by one. Where the plain pass (stripIdenticalLines) already
-// gives a shortest script, or the search would cost more than its budget, or no shortest
-// script found from the front or the back keeps the unchanged lines that the chunk begins and
-// ends with, the chunk gets the plain pass's result. The counters stay as they are: both sides keep their lines.
+// matches only a line followed by one. The plain pass (stripIdenticalLines), run until it
+// changes nothing more, gives the result where it is as short as the best script, or where
+// no exact search fits the chunk; otherwise the script of the tie rule (see the .cpp) does,
+// settled by the plain pass in the same way. The counters stay as they are: both sides keep
+// their lines.
 void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);

@@ -169,6 +169,82 @@ size_t changesOf(const TChunk& chunk) {
   return changes;
 }
 
+// The fewest changes between the chunk's sides under the comparison, by a full table.
+size_t fewestChanges(const TChunk& chunk, TWhiteSpaceIgnore ignore) {
+  const std::vector<std::string> a = sideOf(chunk, true);
+  const std::vector<std::string> b = sideOf(chunk, false);
+  auto same = [&](const std::string& x, const std::string& y) {
+    const bool markerX = x.ends_with("\\");
+    const bool markerY = y.ends_with("\\");
+    return markerX == markerY && linesEqual(std::string_view(x).substr(0, x.size() - markerX),
+                                            std::string_view(y).substr(0, y.size() - markerY), ignore);
+  };
+  std::vector<size_t> row(b.size() + 1, 0);
+  std::vector<size_t> next(b.size() + 1, 0);
+  for (size_t i = a.size(); i-- > 0;) {
+    for (size_t j = b.size(); j-- > 0;) {
+      next[j] = same(a[i], b[j]) ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
+    }
+    std::swap(row, next);
+  }
+  return a.size() + b.size() - 2 * row[0];
+}
+
+// A chunk of the old lines all removed and the new lines all added.
+TChunk rawChunk(const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines) {
+  TChunk chunk;
+  for (const std::string& line : oldLines) chunk.lines.push_back({TLineText(line), ltOld});
+  for (const std::string& line : newLines) chunk.lines.push_back({TLineText(line), ltNew});
+  chunk.oldCount = static_cast<int32_t>(oldLines.size());
+  chunk.newCount = static_cast<int32_t>(newLines.size());
+  return chunk;
+}
+
+TEST(RealignLinesTest, ReachesTheFewestChangesOnTheShapesOfRealCommits) {
+  std::vector<std::pair<const char*, TChunk>> shapes;
+  {
+    // A table re-formatted: each entry's first and last line changed for real, its middle
+    // line only re-indented.
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (int k = 0; k < 277; ++k) {
+      const std::string n = std::to_string(k);
+      before.insert(before.end(), {"{\"--opt" + n + "\",", "  handler" + n + ",", "  " + n + "},"});
+      after.insert(after.end(), {"{ \"--opt" + n + "\",", "\thandler" + n + ",", "\t" + n + " },"});
+    }
+    shapes.emplace_back("a re-formatted table", rawChunk(before, after));
+  }
+  {
+    // Code moved out of a class body and re-indented, new code around it.
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (int k = 0; k < 272; ++k) before.push_back("        statement" + std::to_string(k % 40) + "();");
+    for (int k = 0; k < 45; ++k) after.push_back("helper" + std::to_string(k) + "();");
+    for (int k = 0; k < 272; ++k) after.push_back("    statement" + std::to_string(k % 40) + "();");
+    for (int k = 0; k < 45; ++k) after.push_back("}");
+    shapes.emplace_back("a block moved and re-indented", rawChunk(before, after));
+  }
+  {
+    // A function rewritten around re-indented islands of its old lines.
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    for (int k = 0; k < 55; ++k) before.push_back("  old" + std::to_string(k) + ";");
+    for (int k = 0; k < 820; ++k) {
+      after.push_back(k % 15 == 7 && k / 15 < 55 ? "\told" + std::to_string(k / 15) + ";" : "new" + std::to_string(k) + ";");
+    }
+    shapes.emplace_back("a function rewritten around islands", rawChunk(before, after));
+  }
+  for (auto& [name, chunk] : shapes) {
+    const size_t fewest = fewestChanges(chunk, bothEnds);
+    TChunk realigned = chunk;
+    realignLines(realigned, bothEnds);
+    EXPECT_EQ(changesOf(realigned), fewest) << name;
+    TChunk again = realigned;
+    realignLines(again, bothEnds);
+    EXPECT_EQ(again, realigned) << name << ": read again";
+  }
+}
+
 TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
   std::mt19937 random(20261224);
   const char* texts[] = {"a", "b", "}", "", "x = 1;", "return total;"};
@@ -207,6 +283,11 @@ TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
           << name << " line " << k;
     }
     EXPECT_LE(changesOf(realigned), changesOf(plain)) << name;
+    EXPECT_EQ(changesOf(realigned), fewestChanges(chunk, ignore)) << name;
+    // The result is a fixed point: read again, it gives itself.
+    TChunk again = realigned;
+    realignLines(again, ignore);
+    EXPECT_EQ(dumpChunk(again), dumpChunk(realigned)) << name;
     // A hunk keeps the unchanged lines at its ends.
     auto endKinds = [](const TChunk& c) {
       std::pair<TLineType, TLineType> kinds{ltMissingNewLine, ltMissingNewLine};

@@ -1,0 +1,42 @@
+#pragma once
+
+// The matches of a shortest edit script between two sequences of symbols, under one tie rule,
+// found by whichever exact search fits their size.
+//
+// The tie rule: walking both sequences from the front, two equal symbols are matched (that
+// always leads to a shortest script); otherwise the symbol of the first is removed where that
+// still leads to one, and the symbol of the second added where it does not. Every search here
+// gives the script of that walk, so the result does not depend on which search found it.
+//
+// Both searches know, for every point of the walk, the length of a shortest script of what is
+// left behind it. The bit-parallel one keeps the rows of the longest-common-subsequence table
+// of the sequences turned round (Allison and Dix 1986, Hyyrö 2004: a machine word holds 64
+// cells), which costs n * m / 64 word steps; the greedy one of Myers (1986), run from the
+// back, keeps how far each diagonal reached for each number of differences, which costs about
+// the square of the differences.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace diffscrub {
+
+// A pair of matched positions, in the first sequence and in the second.
+struct TMatch {
+  uint32_t x;
+  uint32_t y;
+  bool operator==(const TMatch&) const = default;
+};
+
+// Which search to use: the one that fits, or only one of them (the greedy one where the
+// table would take too many steps, or either one for tests).
+enum class TExactSearch { fitting, bitParallel, greedy };
+
+// The matches of the tie rule's script between `a` (`n` symbols) and `b` (`m`), in `matches`.
+// `room` bounds what a search may keep, in 32-bit cells (a 64-bit word counts as two): the
+// bit-parallel search is taken where its table fits, else the greedy one while its trace fits.
+// False where neither fits (with `matches` undefined).
+bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
+                      std::vector<TMatch>& matches, TExactSearch search = TExactSearch::fitting);
+
+}  // namespace diffscrub
