@@ -16,6 +16,7 @@ constexpr const char* maxUnchangedLinesOption = "max-unchanged-lines";
 constexpr const char* verboseReadFilesOption = "verbose-read-files";
 constexpr const char* verboseReadChunksOption = "verbose-read-chunks";
 constexpr const char* realignLinesOption = "realign-lines";
+constexpr const char* ignoreInnerWhitespaceOption = "ignore-inner-whitespace";
 
 // The value of max-unchanged-lines that switches trimming off.
 constexpr int32_t noLimit = -1;
@@ -38,6 +39,7 @@ void declareProgramOptions(TCommandLineReader& reader) {
   reader.declareFlag(realignLinesOption,
                      "Finds unmodified lines stored as modified anywhere in a chunk, by aligning its old and new lines afresh",
                      false);
+  reader.declareFlag(ignoreInnerWhitespaceOption, "Ignore change of white space inside a line", false);
 }
 
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
@@ -55,6 +57,7 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
     // Read only here: without identical-line stripping the two have no effect.
     if (reader.readFlag(ignoreStartingWhitespaceOption)) settings.ignore.insert(wsStart);
     if (reader.readFlag(ignoreEndingWhitespaceOption)) settings.ignore.insert(wsEnd);
+    if (reader.readFlag(ignoreInnerWhitespaceOption)) settings.ignore.insert(wsInner);
     settings.realign = reader.readFlag(realignLinesOption);
   }
   settings.stripFiles = reader.readFlag(stripUnmodifiedFilesOption);

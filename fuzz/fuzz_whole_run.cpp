@@ -22,13 +22,15 @@ struct Options {
   bool stripMarkers, stripIdentical, ignoreStart, ignoreEnd, stripChunks, stripFiles;
   int32_t maximum;
   bool realign;
+  bool ignoreInner;
 
   std::string commandLine() const {
     auto flag = [](bool on, const char* name) { return std::string(on ? "--enable-" : "--disable-") + name + " "; };
     return flag(stripMarkers, "strip-file-ending") + flag(stripIdentical, "strip-identical-lines") +
            flag(ignoreStart, "ignore-starting-whitespace") + flag(ignoreEnd, "ignore-ending-whitespace") +
            flag(stripChunks, "strip-unmodified-chunks") + flag(stripFiles, "strip-unmodified-files") +
-           "--max-unchanged-lines='" + std::to_string(maximum) + "' " + flag(realign, "realign-lines");
+           "--max-unchanged-lines='" + std::to_string(maximum) + "' " + flag(realign, "realign-lines") +
+           flag(ignoreInner, "ignore-inner-whitespace");
   }
 };
 
@@ -42,6 +44,7 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
     TWhiteSpaceIgnore ignore;
     if (o.ignoreStart) ignore.insert(wsStart);
     if (o.ignoreEnd) ignore.insert(wsEnd);
+    if (o.ignoreInner) ignore.insert(wsInner);
     o.realign ? realignLines(files, ignore) : stripIdenticalLines(files, ignore);
     check();
   }
@@ -58,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunArena arena;
   const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
                         (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
-                        (data[0] & 64) != 0};
+                        (data[0] & 64) != 0, (data[0] & 128) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
   auto files = fuzz::readBytes(input);
   if (!files) {

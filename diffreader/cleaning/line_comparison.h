@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "runtime/enum_set.h"
 
 namespace diffscrub {
 
-// Which line-edge whitespace (bytes 0 to 32) the comparison of two lines ignores.
-enum TWhiteSpaceIgnoreMember { wsStart, wsEnd };
+// Which whitespace (bytes 0 to 32) the comparison of two lines ignores: at the line's start,
+// at its end, and between its first and last byte that is not whitespace.
+enum TWhiteSpaceIgnoreMember { wsStart, wsEnd, wsInner };
 using TWhiteSpaceIgnore = EnumSet<TWhiteSpaceIgnoreMember>;
 
 // The first byte of `text` at or after `begin` that is not whitespace, or `end`. Indented
@@ -40,7 +42,7 @@ inline const char* skipLeadingWhiteSpace(const char* begin, const char* end) {
 }
 
 // `text` without the whitespace that `ignore` names at its ends: what the comparison of two
-// lines compares.
+// lines compares (less its inner whitespace, where that is ignored too).
 inline std::string_view comparedPart(std::string_view text, TWhiteSpaceIgnore ignore) {
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -51,10 +53,22 @@ inline std::string_view comparedPart(std::string_view text, TWhiteSpaceIgnore ig
   return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
+inline bool isWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Whether two compared parts are equal once the whitespace between the first and the last
+// byte of each that is not whitespace is left out of both.
+bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b);
+
 // Whether two texts are equal once the whitespace that `ignore` names is taken off both.
 // Inline, because identical-line stripping asks this for most changed lines of a diff.
 inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
+  if (ignore.contains(wsInner)) return equalWithoutInnerWhiteSpace(comparedPart(a, ignore), comparedPart(b, ignore));
   return comparedPart(a, ignore) == comparedPart(b, ignore);
 }
+
+// The compared part of `text` as the comparison sees it, into `squeezed` where its inner
+// whitespace is ignored (so that equal lines give equal bytes, for their keys); otherwise the
+// part itself.
+std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, std::string& squeezed);
 
 }  // namespace diffscrub

@@ -32,6 +32,7 @@
 #include "diffreader/cleaning/line_realignment.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "diffreader/cleaning/exact_script.h"
@@ -152,7 +153,7 @@ class Realigner {
     for (size_t k = 0; k < noted_.size(); ++k) {
       const NotedLine& line = noted_[k];
       const bool marker = k + 1 < noted_.size() && noted_[k + 1].type == ltMissingNewLine;
-      notedKeys_[k] = (hashOfComparedPart(comparedPart({line.data, line.size}, ignore_)) << 1) |
+      notedKeys_[k] = (hashOfComparedPart(comparedBytes({line.data, line.size}, ignore_, squeezed_)) << 1) |
                       (marker ? 1 : 0);
     }
   }
@@ -228,13 +229,17 @@ class Realigner {
     if (removed * added > 256) return Sharing::unknown;
     removedParts_.clear();
     addedParts_.clear();
+    // Where inner whitespace counts, the compared parts are taken once and compared as they
+    // are; otherwise the texts are compared as the pass compares them.
+    const bool inner = ignore_.contains(wsInner);
     for (const TDiffLine& line : chunk.lines) {
-      if (line.lineType == ltOld) removedParts_.push_back(comparedPart(line.text, ignore_));
-      if (line.lineType == ltNew) addedParts_.push_back(comparedPart(line.text, ignore_));
+      const std::string_view kept = inner ? line.text.view() : comparedPart(line.text, ignore_);
+      if (line.lineType == ltOld) removedParts_.push_back(kept);
+      if (line.lineType == ltNew) addedParts_.push_back(kept);
     }
     for (std::string_view removedPart : removedParts_) {
       for (std::string_view addedPart : addedParts_) {
-        if (removedPart == addedPart) return Sharing::some;
+        if (inner ? linesEqual(removedPart, addedPart, ignore_) : removedPart == addedPart) return Sharing::some;
       }
     }
     return Sharing::none;
@@ -374,6 +379,7 @@ class Realigner {
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
+  static thread_local std::string squeezed_;  // a compared part without its inner whitespace
 };
 
 thread_local std::vector<NotedLine> Realigner::noted_;
@@ -393,6 +399,7 @@ thread_local std::vector<TMatch> Realigner::matches_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
+thread_local std::string Realigner::squeezed_;
 
 }  // namespace
 

@@ -247,7 +247,7 @@ TEST(RealignLinesTest, ReachesTheFewestChangesOnTheShapesOfRealCommits) {
 
 TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
   std::mt19937 random(20261224);
-  const char* texts[] = {"a", "b", "}", "", "x = 1;", "return total;"};
+  const char* texts[] = {"a", "b", "}", "", "x = 1;", "return total;", "x=1;", "a b"};
   const char* blanks[] = {"", " ", "\t", "    "};
   int improved = 0;
   for (int round = 0; round < 3000; ++round) {
@@ -255,7 +255,7 @@ TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
     const int length = static_cast<int>(random() % 14);
     for (int k = 0; k < length; ++k) {
       std::string text =
-          std::string(blanks[random() % 4]) + texts[random() % 6] + (random() % 5 == 0 ? " " : "");
+          std::string(blanks[random() % 4]) + texts[random() % 8] + (random() % 5 == 0 ? " " : "");
       TLineType type = static_cast<TLineType>(random() % 3);
       chunk.lines.push_back({TLineText(text), type});
       if (isOldSide(type)) ++chunk.oldCount;
@@ -263,7 +263,9 @@ TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
     }
     if (!chunk.lines.empty() && random() % 4 == 0)
       chunk.lines.push_back({TLineText(), ltMissingNewLine});
-    const TWhiteSpaceIgnore ignore = random() % 2 == 0 ? bothEnds : TWhiteSpaceIgnore{wsEnd};
+    const TWhiteSpaceIgnore everyChoice[] = {bothEnds, TWhiteSpaceIgnore{wsEnd}, TWhiteSpaceIgnore{wsStart, wsEnd, wsInner},
+                                             TWhiteSpaceIgnore{wsInner}};
+    const TWhiteSpaceIgnore ignore = everyChoice[random() % 4];
     TChunk plain = chunk;
     stripIdenticalLines(plain, ignore);
     TChunk realigned = chunk;

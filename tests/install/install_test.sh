@@ -33,7 +33,7 @@ check_tree() {
   # Tab after "diffscrub --ena" offers the enable- form of every flag.
   completions=$(bash -c 'source "$1"; COMP_WORDS=(diffscrub --ena); COMP_CWORD=1; _diffscrub; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$prefix/share/bash-completion/completions/diffscrub" | wc -l)
-  [ "$completions" -eq 9 ] || fail "$what: $completions completions for --ena"
+  [ "$completions" -eq 10 ] || fail "$what: $completions completions for --ena"
   check_git_scrub "$prefix" "$what"
 }
 
