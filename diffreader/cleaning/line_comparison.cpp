@@ -25,6 +25,10 @@ Spans spansOf(std::string_view part) {
 }  // namespace
 
 bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b) {
+  // Lines that differ do so in their first bytes mostly, which settles it at once.
+  if (!a.empty() && !b.empty() && !isWhiteSpace(a.front()) && !isWhiteSpace(b.front()) && a.front() != b.front()) {
+    return false;
+  }
   const Spans x = spansOf(a);
   const Spans y = spansOf(b);
   if (x.before != y.before || x.after != y.after) return false;
@@ -43,8 +47,14 @@ std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, 
   if (!ignore.contains(wsInner)) return part;
   const Spans spans = spansOf(part);
   squeezed.assign(spans.before);
-  for (char c : spans.inside) {
-    if (!isWhiteSpace(c)) squeezed.push_back(c);
+  // Runs of bytes that are not whitespace are taken whole.
+  const char* at = spans.inside.data();
+  const char* end = at + spans.inside.size();
+  while (at != end) {
+    const char* run = at;
+    while (at != end && !isWhiteSpace(*at)) ++at;
+    squeezed.append(run, static_cast<size_t>(at - run));
+    while (at != end && isWhiteSpace(*at)) ++at;
   }
   squeezed.append(spans.after);
   return squeezed;

@@ -62,8 +62,10 @@ bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b);
 // Whether two texts are equal once the whitespace that `ignore` names is taken off both.
 // Inline, because identical-line stripping asks this for most changed lines of a diff.
 inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
-  if (ignore.contains(wsInner)) return equalWithoutInnerWhiteSpace(comparedPart(a, ignore), comparedPart(b, ignore));
-  return comparedPart(a, ignore) == comparedPart(b, ignore);
+  const std::string_view x = comparedPart(a, ignore);
+  const std::string_view y = comparedPart(b, ignore);
+  // Parts that are equal as they stand are equal without their inner whitespace too.
+  return x == y || (ignore.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
 }
 
 // The compared part of `text` as the comparison sees it, into `squeezed` where its inner

@@ -229,17 +229,18 @@ class Realigner {
     if (removed * added > 256) return Sharing::unknown;
     removedParts_.clear();
     addedParts_.clear();
-    // Where inner whitespace counts, the compared parts are taken once and compared as they
-    // are; otherwise the texts are compared as the pass compares them.
+    // The compared parts are taken once and compared as they stand, and where inner
+    // whitespace is ignored too, also without it.
     const bool inner = ignore_.contains(wsInner);
     for (const TDiffLine& line : chunk.lines) {
-      const std::string_view kept = inner ? line.text.view() : comparedPart(line.text, ignore_);
-      if (line.lineType == ltOld) removedParts_.push_back(kept);
-      if (line.lineType == ltNew) addedParts_.push_back(kept);
+      if (line.lineType == ltOld) removedParts_.push_back(comparedPart(line.text, ignore_));
+      if (line.lineType == ltNew) addedParts_.push_back(comparedPart(line.text, ignore_));
     }
     for (std::string_view removedPart : removedParts_) {
       for (std::string_view addedPart : addedParts_) {
-        if (inner ? linesEqual(removedPart, addedPart, ignore_) : removedPart == addedPart) return Sharing::some;
+        if (removedPart == addedPart || (inner && equalWithoutInnerWhiteSpace(removedPart, addedPart))) {
+          return Sharing::some;
+        }
       }
     }
     return Sharing::none;
