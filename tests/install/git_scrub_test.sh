@@ -59,13 +59,32 @@ run --quiet
   fail "a bad scrub.options under --quiet: status $status"
 git config --unset scrub.options
 
-# Options that make git write something other than a patch are refused as a bad option.
-for option in --word-diff --word-diff=color --color-words --raw --name-status --summary --check \
-    --output=x.diff --patch-with-stat --patch-with-raw; do
-  run "$option"
-  [ "$status" = 129 ] && [ "$(wc -l < "$work/err")" = 1 ] && grep -q -- "${option%%=*}" "$work/err" ||
-    fail "$option: status $status, $(cat "$work/err")"
+# Options that make git write something other than a patch, or a patch with other marks on
+# its lines, are refused as a bad option, also under --quiet.
+for option in --word-diff --word-diff=color --color-words --check --output=x.diff --line-prefix=x \
+    --output-indicator-new=X --output-indicator-old=X --output-indicator-context=X --ext-diff; do
+  for quiet in "" --quiet; do
+    run $quiet "$option"
+    [ "$status" = 129 ] && [ "$(wc -l < "$work/err")" = 1 ] && grep -q -- "${option%%=*}" "$work/err" &&
+      [ ! -s "$work/out" ] || fail "$option $quiet: status $status, $(cat "$work/err")"
+  done
 done
+
+# On a diff that cleaning leaves as it is, the colours are git's own, byte for byte: with the
+# default colours, configured slots, whitespace errors highlighted as configured, and headings.
+printf 'int main(void)\n{\n  int a = 3; \n  return a;\n}\n' > f.c
+for config in "" "color.diff.old=yellow bold" "color.diff.frag=magenta" "color.diff.whitespace=blue reverse" \
+    "diff.wsErrorHighlight=all" "core.whitespace=-blank-at-eol" "color.diff.meta=cyan ul"; do
+  args=()
+  [ -n "$config" ] && args=(-c "${config%%=*}=${config#*=}")
+  git "${args[@]}" scrub --color=always > "$work/ours" 2> "$work/colour-err" || cat "$work/colour-err" >&2
+  git "${args[@]}" diff --color=always > "$work/theirs"
+  cmp -s "$work/ours" "$work/theirs" || fail "colours differ from git's with '$config': $(cat -v "$work/ours")"
+done
+git scrub --color=always --ws-error-highlight=old,new > "$work/ours"
+git diff --color=always --ws-error-highlight=old,new > "$work/theirs"
+cmp -s "$work/ours" "$work/theirs" || fail "colours differ from git's with --ws-error-highlight"
+printf 'int main(void)\n{\n    int a = 2;  \n  return a;\n}\n' > f.c
 
 # Colour: none in a pipe, git's colours on a terminal (script gives the program one), as
 # configured, and --color and --no-color over both; without its escapes the output is the
@@ -113,17 +132,32 @@ script -qec "git --no-pager scrub" /dev/null > /dev/null
 [ -f "$work/paged" ] && fail "paged with git --no-pager"
 git config --unset core.pager
 
-# The stats describe the cleaned diff: equal to those of a commit that holds only the real
-# change.
-git stash -q
-printf 'int main(void)\n{\n  int a = 2;\n  return a;\n}\n' > f.c
-for stat in --stat --numstat --shortstat --name-only; do git diff "$stat" > "$work/want$stat"; done
-git checkout -q f.c
-git stash pop -q
-for stat in --stat --numstat --shortstat --name-only; do
-  run "$stat"
-  cmp -s "$work/out" "$work/want$stat" || fail "$stat: $(cat "$work/out")"
+# The summaries describe the cleaned diff: equal to those of a commit that holds only the real
+# change; --quiet and --exit-code tell of the change whatever a summary shows of it.
+summaries=(--stat --numstat --shortstat --name-only --name-status --raw --summary --dirstat --dirstat=files,0
+  -X0 --cumulative --compact-summary "-z --name-only" "--stat --stat-width=40")
+# The change in f.c is on one line, which holds the real change and the blanks both: a
+# commit of the real change alone holds that line as it is.
+git commit -qam "the real change"
+for k in "${summaries[@]}"; do
+  # shellcheck disable=SC2086
+  git diff $k HEAD~1 HEAD > "$work/want${k// /_}"
 done
+git diff --stat HEAD~1 HEAD > "$work/want-stat-of-patch"
+git reset -q HEAD~1
+for k in "${summaries[@]}"; do
+  # shellcheck disable=SC2086
+  run $k
+  cmp -s "$work/out" "$work/want${k// /_}" || fail "$k: $(cat -v "$work/out") against $(cat -v "$work/want${k// /_}")"
+  # shellcheck disable=SC2086
+  run --quiet $k
+  [ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "--quiet $k: status $status"
+done
+run --patch-with-stat
+head -n "$(wc -l < "$work/want-stat-of-patch")" "$work/out" | cmp -s - "$work/want-stat-of-patch" &&
+  grep -qx '+    int a = 2;  ' "$work/out" || fail "--patch-with-stat: $(cat "$work/out")"
+run -s --exit-code
+[ "$status" = 1 ] && [ ! -s "$work/out" ] || fail "-s --exit-code: status $status"
 run --stat -p
 grep -q '^ 1 file changed' "$work/out" && grep -qx '+    int a = 2;  ' "$work/out" || fail "--stat -p: $(cat "$work/out")"
 git config diff.noprefix true
@@ -134,6 +168,41 @@ git checkout -q f.c
 printf 'int main(void)\n{\n    int a = 1;\n  return a;\n}\n' > f.c
 run --stat
 [ "$status" = 0 ] && [ ! -s "$work/out" ] || fail "--stat after a whitespace-only change: $(cat "$work/out")"
+
+# git diff --no-index tells differences by its status, and git scrub so too.
+printf 'a\n' > "$work/left"
+printf 'b\n' > "$work/right"
+printf 'a  \n' > "$work/spaced"
+run --no-index "$work/left" "$work/right"
+[ "$status" = 1 ] && grep -qx '+b' "$work/out" || fail "--no-index with a change: status $status"
+run --no-index "$work/left" "$work/spaced"
+[ "$status" = 0 ] && [ ! -s "$work/out" ] || fail "--no-index with blanks alone: status $status"
+
+# Re-alignment is on by default: a function re-indented around one real change, whose lines
+# git interleaves with closing braces that are equal anyway, comes out as that change alone,
+# and as more without it.
+git checkout -q f.c
+functions() {  # function 2 indented by $1 blanks a level, its sum adding $2
+  for f in 1 2 3; do
+    local step=2 add=1
+    [ "$f" = 2 ] && step=$1 add=$2
+    local i1 i2 i3
+    i1=$(printf '%*s' "$step" '') i2=$(printf '%*s' $((2 * step)) '') i3=$(printf '%*s' $((3 * step)) '')
+    printf 'int function%s(int n)\n{\n%sint total = 0;\n%sfor (int i = 0; i < n; i++) {\n' "$f" "$i1" "$i1"
+    printf '%sif (i %% 2 == 0) {\n%stotal += i * %s;\n%s}\n' "$i2" "$i3" "$add" "$i2"
+    printf '%sif (i %% 3 == 0) {\n%stotal -= 1;\n%s}\n%s}\n%sreturn total;\n}\n\n' "$i2" "$i3" "$i2" "$i1" "$i1"
+  done
+}
+functions 2 1 > g.c
+git add g.c && git commit -qm "functions"
+functions 4 7 > g.c
+run
+[ "$(grep -c '^[-+][^-+]' "$work/out")" = 2 ] && grep -qx '+            total += i \* 7;' "$work/out" ||
+  fail "re-indented function with the defaults: $(cat "$work/out")"
+git config scrub.options --disable-realign-lines
+run
+[ "$(grep -c '^[-+][^-+]' "$work/out")" -gt 2 ] || fail "re-indented function without re-alignment: $(cat "$work/out")"
+git config --unset scrub.options
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "git scrub: statuses, colour, pager, stats and refused options as git diff"
