@@ -2,6 +2,7 @@
 
 // Generated diffs for benchmarks: the same bytes for the same kind, size and seed.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,13 +55,29 @@ class DiffGenerator {
     return text;
   }
 
-  // One file section with a few hunks of the common kinds.
-  void realisticFile(size_t number) {
+  // One file section with a few hunks of the common kinds: an Index section, or with `git`
+  // the section of a commit in `git log -p`, the commit's header first where `commit` says.
+  void realisticFile(size_t number, bool git = false, bool commit = false) {
     std::string path = "src/module" + std::to_string(number % 97) + "/file" + std::to_string(number) + ".c";
-    line("Index: " + path);
-    line("===================================================================");
-    line("--- " + path + "\t(revision 4711)");
-    line("+++ " + path + "\t(working copy)");
+    if (commit) {
+      line("commit " + std::string(40, "0123456789abcdef"[number % 16]));
+      line("Author: A U Thor <author@example.invalid>");
+      line("Date:   Mon Dec 21 12:00:00 2026 +0000");
+      line("");
+      line("    Change " + std::to_string(number) + ": " + codeLine());
+      line("");
+    }
+    if (git) {
+      line("diff --git a/" + path + " b/" + path);
+      line("index 1234567..89abcde 100644");
+      line("--- a/" + path);
+      line("+++ b/" + path);
+    } else {
+      line("Index: " + path);
+      line("===================================================================");
+      line("--- " + path + "\t(revision 4711)");
+      line("+++ " + path + "\t(working copy)");
+    }
     size_t start = 1 + random_.below(40);
     size_t hunks = 1 + random_.below(5);
     for (size_t h = 0; h < hunks; ++h) {
@@ -207,6 +224,63 @@ class DiffGenerator {
     out(body);
   }
 
+  // One hunk of three lines of context, the old lines removed and the new ones added, and
+  // three lines of context again.
+  void halvesHunk(size_t number, const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::string body;
+    for (int k = 0; k < 3; ++k) body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
+    for (const std::string& text : before) body += "-" + text + lineEnd_;
+    for (const std::string& text : after) body += "+" + text + lineEnd_;
+    for (int k = 3; k < 6; ++k) body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
+    line("@@ -" + std::to_string(1 + number * 1000) + "," + std::to_string(before.size() + 6) + " +" +
+         std::to_string(1 + number * 1000) + "," + std::to_string(after.size() + 6) + " @@");
+    out(body);
+  }
+
+  // Chunks of the shapes that style commits make, and of lines re-added in another order, in
+  // one file section; `shape` is "table", "moved", "islands", "reversed" or "shuffled".
+  void shapedFile(const std::string& shape, size_t bytes) {
+    line("--- shapes.c");
+    line("+++ shapes.c");
+    for (size_t number = 0; written() < bytes; ++number) {
+      std::vector<std::string> before;
+      std::vector<std::string> after;
+      const std::string n = std::to_string(number);
+      if (shape == "table") {
+        // A table re-formatted: each entry's first and last line changed, its middle re-indented.
+        for (size_t k = 0; k < 277; ++k) {
+          const std::string e = std::to_string(k);
+          before.insert(before.end(), {"{\"--opt" + e + "\",", "  handler" + e + "_" + n + ",", "  " + e + "},"});
+          after.insert(after.end(), {"{ \"--opt" + e + "\",", "\thandler" + e + "_" + n + ",", "\t" + e + " },"});
+        }
+      } else if (shape == "moved") {
+        // Code moved out of a class body and re-indented, new code around it.
+        for (size_t k = 0; k < 272; ++k) before.push_back("        statement" + std::to_string(k % 40) + "_" + n + "();");
+        for (size_t k = 0; k < 45; ++k) after.push_back("helper" + std::to_string(k) + "();");
+        for (size_t k = 0; k < 272; ++k) after.push_back("    statement" + std::to_string(k % 40) + "_" + n + "();");
+        for (size_t k = 0; k < 45; ++k) after.push_back("}");
+      } else if (shape == "islands") {
+        // A function rewritten around re-indented islands of its old lines.
+        for (size_t k = 0; k < 55; ++k) before.push_back("  old" + std::to_string(k) + "_" + n + ";");
+        for (size_t k = 0; k < 820; ++k) {
+          after.push_back(k % 15 == 7 && k / 15 < 55 ? "\told" + std::to_string(k / 15) + "_" + n + ";"
+                                                      : "new" + std::to_string(k) + ";");
+        }
+      } else {
+        // 60 to 250 lines re-added reversed, or shuffled.
+        const size_t count = 60 + random_.below(191);
+        for (size_t k = 0; k < count; ++k) before.push_back(codeLine() + " // " + std::to_string(k));
+        after = before;
+        if (shape == "reversed") {
+          std::reverse(after.begin(), after.end());
+        } else {
+          for (size_t k = after.size(); k > 1; --k) std::swap(after[k - 1], after[random_.below(k)]);
+        }
+      }
+      halvesHunk(number, before, after);
+    }
+  }
+
   // `lines` lines of text that end at once in `end`, and then a small section whose lines end
   // so too: with a lone CR for `end`, an input that holds no LF.
   void emptyTextThenSection(size_t lines, const std::string& end) {
@@ -231,7 +305,8 @@ class DiffGenerator {
 
 // Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
 // "long-lines", "unlike", "shuffled", "one-long-line", "short-lines", "empty-text",
-// "lone-crs") of about `bytes` bytes, handing it to `take` piece by piece. False for an
+// "lone-crs", "history" (realistic sections as commits of git log -p), and the chunk shapes "table", "moved", "islands", "reversed", "shuffled-chunks")
+// of about `bytes` bytes, handing it to `take` piece by piece. False for an
 // unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
@@ -244,6 +319,8 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
   };
   if (kind == "realistic" || kind == "crlf") {
     for (size_t n = 0; generator.written() < bytes; ++n) generator.realisticFile(n), pass();
+  } else if (kind == "history") {
+    for (size_t n = 0; generator.written() < bytes; ++n) generator.realisticFile(n, true, n % 3 == 0), pass();
   } else if (kind == "reindent") {
     generator.reindentedHunk(bytes / 80);
   } else if (kind == "tiny-files") {
@@ -258,6 +335,9 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
     generator.oneLongLineHunk(bytes);
   } else if (kind == "short-lines") {
     generator.shortLinesHunk(bytes / 2);
+  } else if (kind == "table" || kind == "moved" || kind == "islands" || kind == "reversed" ||
+             kind == "shuffled-chunks") {
+    generator.shapedFile(kind == "shuffled-chunks" ? "shuffled" : kind, bytes);
   } else if (kind == "empty-text") {
     generator.emptyTextThenSection(bytes, "\n");
   } else if (kind == "lone-crs") {

@@ -7,6 +7,7 @@
 //               whitespace-only re-adds (trailing blanks, re-indentation, tabs) and
 //               missing-newline markers at file ends
 //   crlf        the same with CR LF line ends
+//   history     the same as the commits of `git log -p`: commit headers and git sections
 //   reindent    one hunk in which every line is removed and re-added re-indented
 //   tiny-files  one tiny file section after the other
 //   long-lines  hunks whose lines are each 50 MB long
@@ -16,6 +17,10 @@
 //   short-lines    one hunk of added lines of two bytes each
 //   empty-text     empty lines of text before one small section
 //   lone-crs       the same with lone CRs for line ends (no LF in the whole input)
+//   table, moved, islands   chunks of the shapes of style commits: a table re-formatted (each
+//                  entry's ends changed, its middle re-indented), a block moved and re-indented,
+//                  a function rewritten around re-indented islands of its old lines
+//   reversed, shuffled-chunks   chunks of 60 to 250 lines re-added reversed, or shuffled
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +29,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_diff realistic|crlf|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines|empty-text|lone-crs MEGABYTES [SEED]\n");
+    std::fprintf(stderr, "usage: make_diff realistic|crlf|history|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines|empty-text|lone-crs|table|moved|islands|reversed|shuffled-chunks MEGABYTES [SEED]\n");
     return 2;
   }
   size_t bytes = static_cast<size_t>(std::strtod(argv[2], nullptr) * 1024 * 1024);
