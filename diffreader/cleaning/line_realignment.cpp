@@ -32,6 +32,7 @@
 #include "diffreader/cleaning/line_realignment.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -324,10 +325,12 @@ class Realigner {
   }
 
   // Replaces the chunk's lines by the sides in the script's order: between two matches the
-  // removed lines, then the added ones.
+  // removed lines, then the added ones. The result has fewer changes than the plain pass
+  // leaves, so no more lines than the chunk has: it is gathered aside and then takes the
+  // chunk's own array, which a section's memory would otherwise hold twice.
   void rebuild() {
-    TDiffLines result(chunk_.lines.get_allocator());
-    result.reserve(oldLines_.size() + newLines_.size() + 2);
+    std::vector<TDiffLine>& result = rebuilt_;
+    result.clear();
     auto put = [&](uint32_t position, TLineType type) {
       const std::string_view text = textOf(position);
       result.push_back(
@@ -346,7 +349,8 @@ class Realigner {
       ++y;
     }
     changesUpTo(oldLines_.size(), newLines_.size());
-    chunk_.lines = std::move(result);
+    chunk_.lines.assign(std::make_move_iterator(result.begin()), std::make_move_iterator(result.end()));
+    result.clear();
   }
 
   TChunk& chunk_;
@@ -381,6 +385,7 @@ class Realigner {
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
   static thread_local std::string squeezed_;  // a compared part without its inner whitespace
+  static thread_local std::vector<TDiffLine> rebuilt_;
 };
 
 thread_local std::vector<NotedLine> Realigner::noted_;
@@ -401,6 +406,7 @@ thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
 thread_local std::string Realigner::squeezed_;
+thread_local std::vector<TDiffLine> Realigner::rebuilt_;
 
 }  // namespace
 
