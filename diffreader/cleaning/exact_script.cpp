@@ -174,7 +174,78 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
   return true;
 }
 
+// The pairs that form a longest rising run of `pairs` (rising in x already, in y to be found),
+// by patience sorting: the first longest one.
+void longestRisingRun(const std::vector<TMatch>& pairs, std::vector<TMatch>& run) {
+  std::vector<uint32_t> tops;     // the pair ending the best run of each length so far
+  std::vector<uint32_t> before(pairs.size());
+  for (uint32_t k = 0; k < pairs.size(); ++k) {
+    auto at = std::lower_bound(tops.begin(), tops.end(), pairs[k].y,
+                               [&](uint32_t top, uint32_t y) { return pairs[top].y < y; });
+    before[k] = at == tops.begin() ? UINT32_MAX : *(at - 1);
+    if (at == tops.end()) {
+      tops.push_back(k);
+    } else {
+      *at = k;
+    }
+  }
+  run.clear();
+  for (uint32_t k = tops.empty() ? UINT32_MAX : tops.back(); k != UINT32_MAX; k = before[k]) run.push_back(pairs[k]);
+  std::reverse(run.begin(), run.end());
+}
+
 }  // namespace
+
+void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
+                         std::vector<TMatch>& matches) {
+  matches.clear();
+  uint32_t symbols = 0;
+  for (size_t k = 0; k < n; ++k) symbols = std::max(symbols, a[k] + 1);
+  for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
+  // How often each symbol occurs on each side, and where it stands on the first.
+  static thread_local std::vector<uint32_t> inA, inB, whereA, dense;
+  inA.assign(symbols, 0);
+  inB.assign(symbols, 0);
+  whereA.resize(symbols);
+  for (size_t x = 0; x < n; ++x) ++inA[a[x]], whereA[a[x]] = static_cast<uint32_t>(x);
+  for (size_t y = 0; y < m; ++y) ++inB[b[y]];
+  static thread_local std::vector<TMatch> pairs, anchors, inner;
+  pairs.clear();
+  for (size_t y = 0; y < m; ++y) {
+    if (inA[b[y]] == 1 && inB[b[y]] == 1) pairs.push_back({whereA[b[y]], static_cast<uint32_t>(y)});
+  }
+  std::sort(pairs.begin(), pairs.end(), [](TMatch p, TMatch q) { return p.x < q.x; });
+  longestRisingRun(pairs, anchors);
+  anchors.push_back({static_cast<uint32_t>(n), static_cast<uint32_t>(m)});  // the end closes the last stretch
+  // Each stretch's symbols are numbered afresh, so that its table holds masks for them alone.
+  dense.assign(symbols, UINT32_MAX);
+  static thread_local std::vector<uint32_t> stretchA, stretchB;
+  const size_t roomPerLine = room / std::max<size_t>(1, n + m) + 1;
+  size_t x0 = 0;
+  size_t y0 = 0;
+  for (const TMatch& anchor : anchors) {
+    stretchA.clear();
+    stretchB.clear();
+    uint32_t next = 0;
+    auto number = [&](uint32_t s) {
+      if (dense[s] == UINT32_MAX) dense[s] = next++;
+      return dense[s];
+    };
+    for (size_t x = x0; x < anchor.x; ++x) stretchA.push_back(number(a[x]));
+    for (size_t y = y0; y < anchor.y; ++y) stretchB.push_back(number(b[y]));
+    const size_t lines = stretchA.size() + stretchB.size();
+    if (!stretchA.empty() && !stretchB.empty() &&
+        findExactMatches(stretchA.data(), stretchA.size(), stretchB.data(), stretchB.size(),
+                         roomPerLine * lines + 4096, inner)) {
+      for (const TMatch& match : inner) matches.push_back({static_cast<uint32_t>(x0 + match.x), static_cast<uint32_t>(y0 + match.y)});
+    }
+    for (size_t x = x0; x < anchor.x; ++x) dense[a[x]] = UINT32_MAX;
+    for (size_t y = y0; y < anchor.y; ++y) dense[b[y]] = UINT32_MAX;
+    if (anchor.x < n) matches.push_back(anchor);
+    x0 = anchor.x + 1;
+    y0 = anchor.y + 1;
+  }
+}
 
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
                       std::vector<TMatch>& matches, TExactSearch search) {

@@ -39,4 +39,12 @@ enum class TExactSearch { fitting, bitParallel, greedy };
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
                       std::vector<TMatch>& matches, TExactSearch search = TExactSearch::fitting);
 
+// Where no exact search fits: the matches of a script that may not be the shortest, found
+// within `room` as well. The symbols that occur once in each sequence are paired, and the
+// longest run of those pairs that rises in both (the first of equally long ones) anchors the
+// script; each stretch between two anchors is searched exactly where a search fits it, and
+// left unmatched where none does.
+void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
+                         std::vector<TMatch>& matches);
+
 }  // namespace diffscrub

@@ -67,5 +67,24 @@ TEST(ExactScriptTest, NeitherSearchFitsLittleRoom) {
   EXPECT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches));
 }
 
+TEST(ExactScriptTest, AnchoredMatchesRiseOnBothSidesAndFindWhatStretchesHold) {
+  // Lines that stand once on each side anchor the script; between them the stretches are
+  // searched exactly, so two alike halves with a few lines changed come out matched but for
+  // those.
+  std::vector<uint32_t> a;
+  for (uint32_t k = 0; k < 3000; ++k) a.push_back(k % 2 == 0 ? k : 5000 + k % 7);
+  std::vector<uint32_t> b = a;
+  for (size_t k = 100; k < b.size(); k += 250) b[k] = 9000 + static_cast<uint32_t>(k);
+  std::vector<TMatch> matches;
+  findAnchoredMatches(a.data(), a.size(), b.data(), b.size(), 1 << 20, matches);
+  for (size_t k = 0; k < matches.size(); ++k) {
+    ASSERT_EQ(a[matches[k].x], b[matches[k].y]);
+    if (k > 0) {
+      ASSERT_TRUE(matches[k].x > matches[k - 1].x && matches[k].y > matches[k - 1].y);
+    }
+  }
+  EXPECT_EQ(matches, bruteForce(a, b));
+}
+
 }  // namespace
 }  // namespace diffscrub

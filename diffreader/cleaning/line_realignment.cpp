@@ -22,7 +22,8 @@
 // before an addition where both lead to a shortest script. Those steps never change the
 // number of changes, and they keep the unchanged lines that a chunk begins and ends with. The
 // search is exact: a bit-parallel table or the greedy search, within room for a few cells a
-// line; a chunk for which neither fits keeps the plain result. The search's result then goes
+// line; for a chunk that neither fits, a script anchored on the lines that stand once on each
+// side is taken where it has fewer changes than the plain result. The search's result then goes
 // through the plain pass until settled as well, so an output read again gives itself.
 //
 // For the classes of equal lines each line gets a key: a hash of the part that the
@@ -312,7 +313,10 @@ class Realigner {
         tableSteps <= tableStepsPerLine * lines + leastRoom ? TExactSearch::fitting : TExactSearch::greedy;
     if (!findExactMatches(oldSymbols_.data(), oldSymbols_.size(), newSymbols_.data(), newSymbols_.size(), room,
                           inner_, search)) {
-      return false;
+      // Past the room of an exact search, a script anchored on the lines that stand once on
+      // each side; it is taken only where it has fewer changes than the plain pass leaves.
+      findAnchoredMatches(oldSymbols_.data(), oldSymbols_.size(), newSymbols_.data(), newSymbols_.size(), room,
+                          inner_);
     }
     matches_.clear();
     for (size_t k = 0; k < front; ++k) matches_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
