@@ -25,12 +25,6 @@ size_t trailingContext(const TDiffLines& lines) {
   return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
 }
 
-// Whether a chunk with a change has unchanged lines before or after it.
-bool hasContext(const TDiffLines& lines) {
-  const size_t leading = leadingContext(lines);
-  return leading != lines.size() && (leading > 0 || trailingContext(lines) > 0);
-}
-
 // Drops the first `dropped` lines, moving both starts by as many.
 void dropLeadingLines(TChunk& chunk, size_t dropped) {
   chunk.lines.erase(chunk.lines.begin(), chunk.lines.begin() + static_cast<ptrdiff_t>(dropped));
@@ -73,11 +67,16 @@ void noteContextShape(TDiffFile& file) {
   // A chunk without context after its changes, in a section whose chunks have context (not
   // a diff made without any), reaches the end of its file: the appliers tie it there too.
   bool context = false;
+  bool noneAfter = false;
   for (TChunk& chunk : file.chunks) {
-    noteContextShape(chunk);
-    context = context || hasContext(chunk.lines);
+    const size_t leading = leadingContext(chunk.lines);
+    const size_t trailing = leading == chunk.lines.size() ? leading : trailingContext(chunk.lines);
+    chunk.tiedToEnd = trailing < leading;
+    const bool change = leading != chunk.lines.size();
+    context = context || (change && (leading > 0 || trailing > 0));
+    noneAfter = noneAfter || (change && trailing == 0);
   }
-  if (!context) return;
+  if (!context || !noneAfter) return;
   for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
 }
 
