@@ -25,8 +25,10 @@ Spans spansOf(std::string_view part) {
 }  // namespace
 
 bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b) {
-  // Lines that differ do so in their first bytes mostly, which settles it at once.
-  if (!a.empty() && !b.empty() && !isWhiteSpace(a.front()) && !isWhiteSpace(b.front()) && a.front() != b.front()) {
+  // Lines that differ do so in their first or last bytes mostly, which settles it at once.
+  if (!a.empty() && !b.empty() &&
+      ((!isWhiteSpace(a.front()) && !isWhiteSpace(b.front()) && a.front() != b.front()) ||
+       (!isWhiteSpace(a.back()) && !isWhiteSpace(b.back()) && a.back() != b.back()))) {
     return false;
   }
   const Spans x = spansOf(a);
