@@ -1,7 +1,6 @@
 #include "diffreader/cleaning/exact_script.h"
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 
 namespace diffscrub {
@@ -10,6 +9,8 @@ namespace {
 
 // The walk of the tie rule, given `removalKeepsShortest(i, j)`: whether removing a[i] at
 // (i, j), where a[i] and b[j] differ, still leads to a shortest script.
+// The step is asked of `removalKeepsShortest` for a match too (where it must say false), so
+// that it can follow what is left behind the point.
 template <typename RemovalKeepsShortest>
 void walk(const uint32_t* a, size_t n, const uint32_t* b, size_t m, RemovalKeepsShortest removalKeepsShortest,
           std::vector<TMatch>& matches) {
@@ -17,11 +18,12 @@ void walk(const uint32_t* a, size_t n, const uint32_t* b, size_t m, RemovalKeeps
   size_t i = 0;
   size_t j = 0;
   while (i < n && j < m) {
+    const bool removal = removalKeepsShortest(i, j);
     if (a[i] == b[j]) {
       matches.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
       ++i;
       ++j;
-    } else if (removalKeepsShortest(i, j)) {
+    } else if (removal) {
       ++i;
     } else {
       ++j;
@@ -79,10 +81,22 @@ class BitTable {
     const size_t c = m - j;
     const uint64_t* row = rows_.data() + (n - i) * words_;
     size_t set = 0;
-    for (size_t w = 0; w < c / 64; ++w) set += static_cast<size_t>(std::popcount(row[w]));
-    if (c % 64 != 0) set += static_cast<size_t>(std::popcount(row[c / 64] & ((uint64_t{1} << (c % 64)) - 1)));
+    for (size_t w = 0; w < c / 64; ++w) set += bitsSet(row[w]);
+    if (c % 64 != 0) set += bitsSet(row[c / 64] & ((uint64_t{1} << (c % 64)) - 1));
     return c - set;
   }
+
+ private:
+  // Counted in the word itself: without an instruction for it, std::popcount calls out for
+  // every word.
+  static size_t bitsSet(uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555ULL;
+    word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<size_t>((word * 0x0101010101010101ULL) >> 56);
+  }
+
+ public:
 
  private:
   size_t words_ = 0;
@@ -93,8 +107,18 @@ class BitTable {
 bool bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, std::vector<TMatch>& matches) {
   static thread_local BitTable table;
   table.fill(a, n, b, m);
+  // The common subsequence left behind the walk's point: a match takes one from it, and a
+  // removal or addition that keeps the walk on a shortest script none.
+  size_t left = table.common(n, m, 0, 0);
   walk(a, n, b, m,
-       [&](size_t i, size_t j) { return table.common(n, m, i + 1, j) == table.common(n, m, i, j); }, matches);
+       [&](size_t i, size_t j) {
+         if (a[i] == b[j]) {
+           --left;
+           return false;
+         }
+         return table.common(n, m, i + 1, j) == left;
+       },
+       matches);
   return true;
 }
 
@@ -166,6 +190,7 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
   const int64_t sizeB = static_cast<int64_t>(m);
   walk(a, n, b, m,
        [&](size_t i, size_t j) {
+         if (a[i] == b[j]) return false;
          const bool removal = trace.within(left - 1, sizeA - static_cast<int64_t>(i) - 1, sizeB - static_cast<int64_t>(j));
          --left;
          return removal;

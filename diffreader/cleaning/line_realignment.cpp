@@ -55,6 +55,9 @@ constexpr size_t tableStepsPerLine = 48;
 
 constexpr uint32_t noClass = UINT32_MAX;
 
+// From how many lines a chunk's keys are met first to tell whether its changes share any.
+constexpr size_t keyMeetingFrom = 4096;
+
 // A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
 // the plain pass, so the size fits in 32 bits.
 struct NotedLine {
@@ -93,7 +96,9 @@ class Realigner {
     bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
     if (shorter) {
       keyNotedLines();
-      shorter = sharing == Sharing::some || inputChangesShareKeys();
+      // The keys of a chunk of a few thousand lines go into its classes anyway, and one whose
+      // changes share none leaves nothing to search; only a larger one is looked at first.
+      shorter = sharing == Sharing::some || noted_.size() <= keyMeetingFrom || inputChangesShareKeys();
     }
     if (shorter) {
       takeSides();
@@ -155,7 +160,10 @@ class Realigner {
     for (size_t k = 0; k < noted_.size(); ++k) {
       const NotedLine& line = noted_[k];
       const bool marker = k + 1 < noted_.size() && noted_[k + 1].type == ltMissingNewLine;
-      notedKeys_[k] = (hashOfComparedPart(comparedBytes({line.data, line.size}, ignore_, squeezed_)) << 1) |
+      const std::string_view text(line.data, line.size);
+      const std::string_view compared =
+          ignore_.contains(wsInner) ? comparedBytes(text, ignore_, squeezed_) : comparedPart(text, ignore_);
+      notedKeys_[k] = (hashOfComparedPart(compared) << 1) |
                       (marker ? 1 : 0);
     }
   }
