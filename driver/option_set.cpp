@@ -73,8 +73,8 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 // works on one file at a time and never looks at another, so each file can be taken through
 // all of them, while its lines are still in the cache, with the same result as running each
 // pass over the whole diff in turn.
-bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
-  noteContextShape(entry.diff);
+bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen) {
+  noteContextShape(entry.diff, seen);
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
     if (settings.stripIdentical) {
@@ -89,9 +89,10 @@ bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry) {
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
   const TFilterSettings settings = readFilterSettings(reader);
+  TContextSeen seen;
   for (size_t k = 0; k < diff.size(); ++k) {
     if (k + 1 < diff.size()) prefetchTexts(diff[k + 1].diff);
-    filterSection(settings, diff[k]);
+    filterSection(settings, diff[k], seen);
   }
   if (settings.stripFiles) stripUnmodifiedFiles(diff);
 }

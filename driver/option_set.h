@@ -31,7 +31,8 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader);
 // Takes one file section through the selected passes in their order: markers, identical
 // lines, unchanged chunks, context and its balance. False when the unchanged-file pass, which comes last,
 // drops the section.
-bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry);
+// `seen` tells, from section to section in input order, whether the diff was made with context.
+bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen);
 
 // Runs the clean-up passes that the options select over the whole diff, always in the same
 // order: markers, identical lines, unchanged chunks, context and its balance, unchanged files.

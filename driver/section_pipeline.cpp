@@ -30,7 +30,7 @@ class CleaningSink : public TDiffFileSink {
   }
 
   void finish() override {
-    if (filterSection(settings_, *entry())) rendered_.append(*entry());
+    if (filterSection(settings_, *entry(), contextSeen_)) rendered_.append(*entry());
   }
 
  private:
@@ -38,6 +38,7 @@ class CleaningSink : public TDiffFileSink {
 
   const TFilterSettings& settings_;
   TRenderedDiff& rendered_;
+  TContextSeen contextSeen_;  // from section to section
   // The default memory resource while it lives, so that the section's model comes from it.
   RunArena section_;
   alignas(TDiffFileEntry) unsigned char storage_[sizeof(TDiffFileEntry)];

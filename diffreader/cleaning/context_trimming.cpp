@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "diffreader/cleaning/context_trimming.h"
 #include "runtime/wrapping.h"
@@ -63,9 +64,10 @@ void noteContextShape(TChunk& chunk) {
   chunk.tiedToEnd = trailingContext(chunk.lines) < leadingContext(chunk.lines);
 }
 
-void noteContextShape(TDiffFile& file) {
-  // A chunk without context after its changes, in a section whose chunks have context (not
-  // a diff made without any), reaches the end of its file: the appliers tie it there too.
+void noteContextShape(TDiffFile& file, TContextSeen& seen) {
+  // A chunk without context after its changes, in a diff made with context (not one made
+  // without any, as diff -U0 makes them), reaches the end of its file: the appliers tie it
+  // there too. What the diff was made with shows in its chunks, this file's or earlier ones.
   bool context = false;
   bool noneAfter = false;
   for (TChunk& chunk : file.chunks) {
@@ -76,12 +78,19 @@ void noteContextShape(TDiffFile& file) {
     context = context || (change && (leading > 0 || trailing > 0));
     noneAfter = noneAfter || (change && trailing == 0);
   }
-  if (!context || !noneAfter) return;
+  seen.any = seen.any || context;
+  if (!seen.any || !noneAfter) return;
   for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
 }
 
+void noteContextShape(TDiffFile& file) {
+  TContextSeen seen;
+  noteContextShape(file, seen);
+}
+
 void noteContextShape(TMultipleDiffFiles& files) {
-  for (TDiffFileEntry& entry : files) noteContextShape(entry.diff);
+  TContextSeen seen;
+  for (TDiffFileEntry& entry : files) noteContextShape(entry.diff, seen);
 }
 
 void balanceUnchangedLines(TChunk& chunk) {
@@ -90,9 +99,26 @@ void balanceUnchangedLines(TChunk& chunk) {
   if (leading == chunk.lines.size()) return;  // no change
   const size_t trailing = trailingContext(chunk.lines);
   if (leading <= trailing) return;
+  const size_t cut = leading - trailing;
+  if (static_cast<size_t>(static_cast<uint32_t>(chunk.oldCount)) == cut &&
+      static_cast<int64_t>(chunk.oldStart) + static_cast<int64_t>(cut) - 1 <= 1) {
+    // Cut, the hunk would be an insertion after the file's first line, "-1,0": git apply
+    // takes that for one at the start of the file (without --unidiff-zero), where a diff made
+    // with context meant the whole file; left, it would be tied to the file's end, where one
+    // made without context did not. Its lines before the changes go back to being removed and
+    // added again, which applies as the hunk as read did in either case.
+    TDiffLines& lines = chunk.lines;
+    const std::vector<TDiffLine> again(lines.begin(), lines.begin() + static_cast<ptrdiff_t>(cut));
+    lines.insert(lines.begin() + static_cast<ptrdiff_t>(cut), again.begin(), again.end());
+    for (size_t k = 0; k < cut; ++k) {
+      lines[k].lineType = ltOld;
+      lines[cut + k].lineType = ltNew;
+    }
+    return;
+  }
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
-  dropLeadingLines(chunk, leading - trailing);
+  dropLeadingLines(chunk, cut);
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
 }

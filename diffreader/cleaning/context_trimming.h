@@ -14,10 +14,18 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum);
 void limitUnchangedLines(TDiffFile& file, int32_t maximum);
 void limitUnchangedLines(TMultipleDiffFiles& files, int32_t maximum);
 
+// Whether a diff read so far was made with context: some chunk had unchanged lines before or
+// after its changes.
+struct TContextSeen {
+  bool any = false;
+};
+
 // Notes in `tiedToEnd`, before any pass, whether a chunk as read has fewer unchanged lines
-// after its last change than before its first, or (in a file whose chunks have context) none
-// after its last change.
+// after its last change than before its first, or none after its last change where the diff
+// was made with context (a chunk of this file, or of one before it, has some). Such a chunk
+// reaches the end of its file.
 void noteContextShape(TChunk& chunk);
+void noteContextShape(TDiffFile& file, TContextSeen& seen);
 void noteContextShape(TDiffFile& file);
 void noteContextShape(TMultipleDiffFiles& files);
 

@@ -79,8 +79,8 @@ TEST(BalanceUnchangedLinesTest, CutsTheContextBeforeDownToTheContextAfter) {
       {"less after than before as read: at the end of the file", atTheEnd,
        chunkOf(7, 5, 7, 5, {" p", " q", " r", "-x", "+y", " s"}), atTheEnd},
       {"no change left", noContext, chunkOf(4, 2, 4, 2, {" a", " b"}), chunkOf(4, 2, 4, 2, {" a", " b"})},
-      {"only an insertion after the first line is left", chunkOf(1, 1, 1, 2, {"-a", "+a ", "+b"}),
-       chunkOf(1, 1, 1, 2, {" a", "+b"}), chunkOf(1, 0, 2, 1, {"+b"})},
+      {"only an insertion after the first line would be left", chunkOf(1, 1, 1, 2, {"-a", "+a ", "+b"}),
+       chunkOf(1, 1, 1, 2, {" a", "+b"}), chunkOf(1, 1, 1, 2, {"-a", "+a", "+b"})},
   };
   for (const BalanceCase& c : cases) {
     TChunk chunk = c.asRead;
@@ -107,6 +107,14 @@ TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFil
   EXPECT_TRUE(withContext.chunks[1].tiedToEnd);
   EXPECT_FALSE(without.chunks[0].tiedToEnd);
   EXPECT_FALSE(without.chunks[1].tiedToEnd);
+  // What the diff was made with shows in the files before too: a one-line file's chunk has no
+  // context of its own, and after a file with context it reaches its file's end.
+  TMultipleDiffFiles files = {{"a", withContext}, {"b", {"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}}}};
+  noteContextShape(files);
+  EXPECT_TRUE(files[1].diff.chunks[0].tiedToEnd);
+  TDiffFile alone{"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}};
+  noteContextShape(alone);
+  EXPECT_FALSE(alone.chunks[0].tiedToEnd);
 }
 
 TEST(LimitUnchangedLinesTest, NeverRemovesChunksOrFiles) {
