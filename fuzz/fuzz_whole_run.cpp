@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const bool countsAgreed = fuzz::countsAgree(*files);
+  const size_t sectionsRead = fuzz::sectionCount(*files);
 
   TMultipleDiffFiles inTurn = *files;
   runPassesInTurn(options, inTurn, countsAgreed);
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Where no section went, the output reads back as itself. (Where one went, the text around
   // it may meet lines it never stood next to.)
   if (!countsAgreed || !fuzz::readsBackTheSame(*files)) return 0;
-  if (fuzz::sectionCount(*files) != fuzz::sectionCount(*fuzz::readBytes(input))) return 0;
+  if (fuzz::sectionCount(*files) != sectionsRead) return 0;
   if (inTurnWritten.empty()) return 0;
   auto again = fuzz::readBytes(inTurnWritten);
   fuzz::require(again.has_value(), "the output reads");

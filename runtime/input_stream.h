@@ -132,12 +132,6 @@ class TextInput {
   // The byte that ends lines: LF, or CR when CRs end them.
   char lineEnd() const noexcept { return lineEnd_; }
 
-  // Whether `line`, the line that the last readLine() returned, ended in CR LF.
-  bool endedInCrLf(std::string_view line) const noexcept {
-    const char* end = line.data() + line.size();
-    return end + 1 < buffer_ + end_ && end >= buffer_ && end[0] == '\r' && end[1] == '\n';
-  }
-
   // Gives back `line`, which must be the line that the last readLine() returned, so that the
   // next readLine() returns it again: for readers that must look one line ahead.
   void unreadLine(std::string_view line) noexcept {

@@ -42,11 +42,10 @@ class BitTable {
     return 2 * words * (n + 1 + symbols);
   }
 
-  bool fill(const uint32_t* a, size_t n, const uint32_t* b, size_t m) {
+  // `symbols` is one more than the largest symbol of `b`: symbols are numbered densely by the
+  // caller, and only those of `b` need a mask.
+  void fill(const uint32_t* a, size_t n, const uint32_t* b, size_t m, uint32_t symbols) {
     words_ = (m + 63) / 64;
-    // Symbols are numbered densely by the caller; only those of `b` need a mask.
-    uint32_t symbols = 0;
-    for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
     masks_.assign(static_cast<size_t>(symbols) * words_, 0);
     for (size_t c = 0; c < m; ++c) {
       const uint32_t s = b[m - 1 - c];
@@ -73,7 +72,6 @@ class BitTable {
         row[w] = sum | (v & ~mask[w]);
       }
     }
-    return true;
   }
 
   // The longest common subsequence of a[i..] and b[j..].
@@ -96,17 +94,15 @@ class BitTable {
     return static_cast<size_t>((word * 0x0101010101010101ULL) >> 56);
   }
 
- public:
-
- private:
   size_t words_ = 0;
   std::vector<uint64_t> masks_;
   std::vector<uint64_t> rows_;
 };
 
-bool bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, std::vector<TMatch>& matches) {
+void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, uint32_t symbols,
+                        std::vector<TMatch>& matches) {
   static thread_local BitTable table;
-  table.fill(a, n, b, m);
+  table.fill(a, n, b, m, symbols);
   // The common subsequence left behind the walk's point: a match takes one from it, and a
   // removal or addition that keeps the walk on a shortest script none.
   size_t left = table.common(n, m, 0, 0);
@@ -119,7 +115,6 @@ bool bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m
          return table.common(n, m, i + 1, j) == left;
        },
        matches);
-  return true;
 }
 
 // The greedy search from the back: after d differences, how far (in the sequences turned
@@ -283,7 +278,8 @@ bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, 
   for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
   const bool tableFits = BitTable::cellsFor(n, m, symbols) <= room;
   if (search == TExactSearch::bitParallel || (search == TExactSearch::fitting && tableFits)) {
-    return bitParallelMatches(a, n, b, m, matches);
+    bitParallelMatches(a, n, b, m, symbols, matches);
+    return true;
   }
   return greedyMatches(a, n, b, m, room, matches);
 }

@@ -44,9 +44,7 @@ bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b) {
   }
 }
 
-std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, std::string& squeezed) {
-  const std::string_view part = comparedPart(text, ignore);
-  if (!ignore.contains(wsInner)) return part;
+std::string_view withoutInnerWhiteSpace(std::string_view part, std::string& squeezed) {
   const Spans spans = spansOf(part);
   squeezed.assign(spans.before);
   // Runs of bytes that are not whitespace are taken whole.

@@ -68,9 +68,16 @@ inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore
   return x == y || (ignore.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
 }
 
+// A compared part without the whitespace between its first and last byte that is not
+// whitespace, in `squeezed`.
+std::string_view withoutInnerWhiteSpace(std::string_view part, std::string& squeezed);
+
 // The compared part of `text` as the comparison sees it, into `squeezed` where its inner
 // whitespace is ignored (so that equal lines give equal bytes, for their keys); otherwise the
 // part itself.
-std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, std::string& squeezed);
+inline std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, std::string& squeezed) {
+  const std::string_view part = comparedPart(text, ignore);
+  return ignore.contains(wsInner) ? withoutInnerWhiteSpace(part, squeezed) : part;
+}
 
 }  // namespace diffscrub

@@ -160,10 +160,7 @@ class Realigner {
     for (size_t k = 0; k < noted_.size(); ++k) {
       const NotedLine& line = noted_[k];
       const bool marker = k + 1 < noted_.size() && noted_[k + 1].type == ltMissingNewLine;
-      const std::string_view text(line.data, line.size);
-      const std::string_view compared =
-          ignore_.contains(wsInner) ? comparedBytes(text, ignore_, squeezed_) : comparedPart(text, ignore_);
-      notedKeys_[k] = (hashOfComparedPart(compared) << 1) |
+      notedKeys_[k] = (hashOfComparedPart(comparedBytes({line.data, line.size}, ignore_, squeezed_)) << 1) |
                       (marker ? 1 : 0);
     }
   }

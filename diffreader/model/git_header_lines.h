@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "diffreader/model/line_grammar.h"
+
 namespace diffscrub {
 
 // An extended header line of git. `change` marks those that record a change of their own,
@@ -46,7 +48,7 @@ inline const TGitHeaderKind* gitHeaderKind(std::string_view line) {
 inline bool continuesGitHeader(std::string_view line) {
   return gitHeaderKind(line) != nullptr || line.starts_with("--- ") ||
          line.starts_with("Binary files ") ||
-         (line.ends_with('\r') ? line.substr(0, line.size() - 1) : line) == "GIT binary patch";
+         withoutCr(line) == "GIT binary patch";
 }
 
 }  // namespace diffscrub

@@ -1,7 +1,5 @@
 #include "diffreader/reading/git_headers.h"
 
-#include <algorithm>
-
 #include "diffreader/reading/read_support.h"
 
 namespace diffscrub {

@@ -117,7 +117,7 @@ class SectionScanner {
     if (afterHunk && continuesHunk(line, next)) {
       throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", line));
     }
-    if (!isEmptyLine(line)) onlyEmptyLines_ = false;
+    if (onlyEmptyLines_ && !isEmptyLine(line)) onlyEmptyLines_ = false;
     if (text_ == nullptr) text_ = &startTextEntry(sink_);
     appendTextLine(text_->header, input_, line);
   }
