@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "diffreader/cleaning/working_arrays.h"
+
 namespace diffscrub {
 
 namespace {
@@ -84,6 +86,11 @@ class BitTable {
     return c - set;
   }
 
+  void release() {
+    releaseLarge(masks_);
+    releaseLarge(rows_);
+  }
+
  private:
   // Counted in the word itself: without an instruction for it, std::popcount calls out for
   // every word.
@@ -115,6 +122,7 @@ void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m
          return table.common(n, m, i + 1, j) == left;
        },
        matches);
+  table.release();
 }
 
 // The greedy search from the back: after d differences, how far (in the sequences turned
@@ -160,6 +168,8 @@ class GreedyTrace {
 
   int64_t differences() const { return differences_; }
 
+  void release() { releaseLarge(reach_); }
+
   // Whether the point (x, y), in the sequences turned round, is within d differences.
   bool within(int64_t d, int64_t x, int64_t y) const {
     const int64_t k = x - y;
@@ -177,7 +187,10 @@ class GreedyTrace {
 bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
                    std::vector<TMatch>& matches) {
   static thread_local GreedyTrace trace;
-  if (!trace.fill(a, n, b, m, room)) return false;
+  if (!trace.fill(a, n, b, m, room)) {
+    trace.release();
+    return false;
+  }
   // The differences left behind each point of the walk; a removal leads to a shortest script
   // where the point after it is one difference nearer the end.
   int64_t left = trace.differences();
@@ -191,6 +204,7 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
          return removal;
        },
        matches);
+  trace.release();
   return true;
 }
 
@@ -198,15 +212,17 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
 // by patience sorting: the first longest one.
 void longestRisingRun(const std::vector<TMatch>& pairs, std::vector<TMatch>& run) {
   std::vector<uint32_t> tops;     // the pair ending the best run of each length so far
+  std::vector<uint32_t> topYs;    // and its y, searched without a look into the pairs
   std::vector<uint32_t> before(pairs.size());
   for (uint32_t k = 0; k < pairs.size(); ++k) {
-    auto at = std::lower_bound(tops.begin(), tops.end(), pairs[k].y,
-                               [&](uint32_t top, uint32_t y) { return pairs[top].y < y; });
-    before[k] = at == tops.begin() ? UINT32_MAX : *(at - 1);
-    if (at == tops.end()) {
+    const size_t at = static_cast<size_t>(std::lower_bound(topYs.begin(), topYs.end(), pairs[k].y) - topYs.begin());
+    before[k] = at == 0 ? UINT32_MAX : tops[at - 1];
+    if (at == tops.size()) {
       tops.push_back(k);
+      topYs.push_back(pairs[k].y);
     } else {
-      *at = k;
+      tops[at] = k;
+      topYs[at] = pairs[k].y;
     }
   }
   run.clear();
@@ -222,19 +238,19 @@ void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t 
   uint32_t symbols = 0;
   for (size_t k = 0; k < n; ++k) symbols = std::max(symbols, a[k] + 1);
   for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
-  // How often each symbol occurs on each side, and where it stands on the first.
-  static thread_local std::vector<uint32_t> inA, inB, whereA, dense;
+  // How often each symbol occurs on each side, and where it stands on the second; the pairs
+  // are then found in the order of the first.
+  static thread_local std::vector<uint32_t> inA, inB, whereB, dense;
   inA.assign(symbols, 0);
   inB.assign(symbols, 0);
-  whereA.resize(symbols);
-  for (size_t x = 0; x < n; ++x) ++inA[a[x]], whereA[a[x]] = static_cast<uint32_t>(x);
-  for (size_t y = 0; y < m; ++y) ++inB[b[y]];
+  whereB.resize(symbols);
+  for (size_t x = 0; x < n; ++x) ++inA[a[x]];
+  for (size_t y = 0; y < m; ++y) ++inB[b[y]], whereB[b[y]] = static_cast<uint32_t>(y);
   static thread_local std::vector<TMatch> pairs, anchors, inner;
   pairs.clear();
-  for (size_t y = 0; y < m; ++y) {
-    if (inA[b[y]] == 1 && inB[b[y]] == 1) pairs.push_back({whereA[b[y]], static_cast<uint32_t>(y)});
+  for (size_t x = 0; x < n; ++x) {
+    if (inA[a[x]] == 1 && inB[a[x]] == 1) pairs.push_back({static_cast<uint32_t>(x), whereB[a[x]]});
   }
-  std::sort(pairs.begin(), pairs.end(), [](TMatch p, TMatch q) { return p.x < q.x; });
   longestRisingRun(pairs, anchors);
   anchors.push_back({static_cast<uint32_t>(n), static_cast<uint32_t>(m)});  // the end closes the last stretch
   // Each stretch's symbols are numbered afresh, so that its table holds masks for them alone.
@@ -265,6 +281,8 @@ void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t 
     x0 = anchor.x + 1;
     y0 = anchor.y + 1;
   }
+  for (std::vector<uint32_t>* array : {&inA, &inB, &whereB, &dense, &stretchA, &stretchB}) releaseLarge(*array);
+  releaseLarge(pairs);
 }
 
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "diffreader/cleaning/working_arrays.h"
+
 namespace diffscrub {
 
 // A hash of a compared part that looks at its size and at most its first and last sixteen
@@ -46,14 +48,14 @@ class TKeyMeeting {
   bool meet(First first, Second second) {
     group(first, groupedFirst_, firstStarts_);
     group(second, groupedSecond_, secondStarts_);
-    for (size_t g = 0; g < 256; ++g) {
-      if (meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
-                      groupedSecond_.data() + secondStarts_[g],
-                      secondStarts_[g + 1] - secondStarts_[g])) {
-        return true;
-      }
+    bool met = false;
+    for (size_t g = 0; g < 256 && !met; ++g) {
+      met = meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
+                        groupedSecond_.data() + secondStarts_[g], secondStarts_[g + 1] - secondStarts_[g]);
     }
-    return false;
+    releaseLarge(groupedFirst_);
+    releaseLarge(groupedSecond_);
+    return met;
   }
 
  private:

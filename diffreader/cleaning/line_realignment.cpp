@@ -40,6 +40,7 @@
 #include "diffreader/cleaning/exact_script.h"
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_keys.h"
+#include "diffreader/cleaning/working_arrays.h"
 
 namespace diffscrub {
 
@@ -54,6 +55,17 @@ constexpr size_t leastRoom = size_t{1} << 17;
 constexpr size_t tableStepsPerLine = 48;
 
 constexpr uint32_t noClass = UINT32_MAX;
+
+// Chunks of more lines find their classes in groups of about this many lines (see
+// classesByGroups).
+constexpr size_t linesPerGroup = 4096;
+
+// Asks for both ends of a text, which a comparison reads first.
+inline void prefetchText(const char* data, uint32_t size) {
+  __builtin_prefetch(data);
+  __builtin_prefetch(data + size);
+}
+
 
 // From how many lines a chunk's keys are met first to tell whether its changes share any.
 constexpr size_t keyMeetingFrom = 4096;
@@ -173,17 +185,22 @@ class Realigner {
     oldClasses_.clear();
     newClasses_.clear();
     classes_.clear();
-    size_t slots = 16;
-    while (slots < 2 * noted_.size()) slots *= 2;
-    slots_.assign(slots, noClass);
+    const bool grouped = noted_.size() > linesPerGroup;
+    if (grouped) classesByGroups();
+    if (!grouped) {
+      size_t slots = 16;
+      while (slots < 2 * noted_.size()) slots *= 2;
+      slots_.assign(slots, noClass);
+    }
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
       const TLineType type = noted_[k].type;
       if (type == ltMissingNewLine) continue;
-      const uint32_t cls = classOf(static_cast<uint32_t>(k));
+      const uint32_t cls = grouped ? classAt_[k] : classOf(static_cast<uint32_t>(k));
       if (isOldSide(type)) oldLines_.push_back(static_cast<uint32_t>(k)), oldClasses_.push_back(cls);
       if (isNewSide(type)) newLines_.push_back(static_cast<uint32_t>(k)), newClasses_.push_back(cls);
     }
+    if (grouped) releaseLarge(classAt_);
   }
 
   // The class of the line at `position`, found by its key and then by its text.
@@ -196,7 +213,12 @@ class Realigner {
       slots_[at] = newClass(position);
       return slots_[at];
     }
-    for (uint32_t cls = slots_[at];; cls = classes_[cls].next) {
+    return classWithText(slots_[at], position);
+  }
+
+  // The class of the line at `position` among those of its key, the first being `cls`.
+  uint32_t classWithText(uint32_t cls, uint32_t position) {
+    for (;; cls = classes_[cls].next) {
       if (linesEqual(textOf(classes_[cls].position), textOf(position), ignore_)) return cls;
       if (classes_[cls].next == noClass) {
         const uint32_t added = newClass(position);
@@ -206,8 +228,69 @@ class Realigner {
     }
   }
 
+  // The classes of a large chunk's lines, into classAt_ by their positions. One table of all
+  // keys would be far larger than the cache and cost a chain of misses for every line, so the
+  // lines are first put into groups by the top bits of their keys, with their keys and texts;
+  // each group then gets a table small enough to stay in the cache, and the texts that a line
+  // is compared with are fetched a few lines ahead.
+  void classesByGroups() {
+    unsigned bits = 1;
+    while ((noted_.size() >> bits) > linesPerGroup) ++bits;
+    const size_t groups = size_t{1} << bits;
+    auto groupOf = [bits](uint64_t key) { return static_cast<size_t>(key >> (64 - bits)); };
+    groupStarts_.assign(groups + 1, 0);
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
+    }
+    for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
+    groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
+    keyedLines_.resize(groupStarts_[groups]);
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      const NotedLine& line = noted_[k];
+      if (line.type == ltMissingNewLine) continue;
+      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], line.data, line.size,
+                                                          static_cast<uint32_t>(k)};
+    }
+    classAt_.resize(noted_.size());
+    constexpr size_t ahead = 8;
+    for (size_t g = 0; g < groups; ++g) {
+      const KeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+      const size_t count = groupStarts_[g + 1] - groupStarts_[g];
+      size_t slots = 16;
+      while (slots < 2 * count) slots *= 2;
+      const size_t mask = slots - 1;
+      groupSlots_.assign(slots, {0, nullptr, 0, noClass});
+      auto slotOf = [&](uint64_t key) {
+        size_t at = static_cast<size_t>(key >> 1) & mask;
+        while (groupSlots_[at].cls != noClass && groupSlots_[at].key != key) at = (at + 1) & mask;
+        return at;
+      };
+      for (size_t k = 0; k < count; ++k) {
+        if (k + ahead < count) {
+          const KeyedLine& later = lines[k + ahead];
+          prefetchText(later.data, later.size);
+          const ClassSlot& slot = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
+          if (slot.cls != noClass) prefetchText(slot.data, slot.size);
+        }
+        const KeyedLine& line = lines[k];
+        ClassSlot& slot = groupSlots_[slotOf(line.key)];
+        uint32_t cls;
+        if (slot.cls == noClass) {
+          cls = newClass(line.position);
+          slot = {line.key, line.data, line.size, cls};
+        } else if (linesEqual({slot.data, slot.size}, {line.data, line.size}, ignore_)) {
+          cls = slot.cls;
+        } else {
+          cls = classWithText(slot.cls, line.position);
+        }
+        classAt_[line.position] = cls;
+      }
+    }
+    releaseLarge(keyedLines_);
+  }
+
   uint32_t newClass(uint32_t position) {
-    classes_.push_back({position, noClass, 0, 0, noClass});
+    classes_.push_back({position, noClass});
     return static_cast<uint32_t>(classes_.size() - 1);
   }
 
@@ -287,29 +370,36 @@ class Realigner {
       ++back;
     }
     // What is left between the common ends, less the lines whose class the other side lacks.
-    for (size_t x = front; x < n - back; ++x) ++classes_[oldClasses_[x]].inOld;
-    for (size_t y = front; y < m - back; ++y) ++classes_[newClasses_[y]].inNew;
+    // A byte a class tells on which sides it stands there, so that a large chunk's classes
+    // stay in the cache; the classes on both are numbered in their order.
+    const size_t classCount = classes_.size();
+    releaseLarge(classes_);
+    sidesOfClass_.assign(classCount, 0);
+    for (size_t x = front; x < n - back; ++x) sidesOfClass_[oldClasses_[x]] |= 1;
+    for (size_t y = front; y < m - back; ++y) sidesOfClass_[newClasses_[y]] |= 2;
+    symbolOfClass_.resize(classCount);
+    uint32_t symbols = 0;
+    for (size_t cls = 0; cls < classCount; ++cls) {
+      symbolOfClass_[cls] = sidesOfClass_[cls] == 3 ? symbols++ : noClass;
+    }
+    releaseLarge(sidesOfClass_);
     oldLeft_.clear();
     newLeft_.clear();
     oldSymbols_.clear();
     newSymbols_.clear();
-    uint32_t symbols = 0;
-    auto symbolOf = [&](uint32_t cls) {
-      if (classes_[cls].symbol == noClass) classes_[cls].symbol = symbols++;
-      return classes_[cls].symbol;
-    };
     for (size_t x = front; x < n - back; ++x) {
-      const Class& c = classes_[oldClasses_[x]];
-      if (c.inOld == 0 || c.inNew == 0) continue;
+      const uint32_t symbol = symbolOfClass_[oldClasses_[x]];
+      if (symbol == noClass) continue;
       oldLeft_.push_back(static_cast<uint32_t>(x));
-      oldSymbols_.push_back(symbolOf(oldClasses_[x]));
+      oldSymbols_.push_back(symbol);
     }
     for (size_t y = front; y < m - back; ++y) {
-      const Class& c = classes_[newClasses_[y]];
-      if (c.inOld == 0 || c.inNew == 0) continue;
+      const uint32_t symbol = symbolOfClass_[newClasses_[y]];
+      if (symbol == noClass) continue;
       newLeft_.push_back(static_cast<uint32_t>(y));
-      newSymbols_.push_back(symbolOf(newClasses_[y]));
+      newSymbols_.push_back(symbol);
     }
+    releaseLarge(symbolOfClass_);
     const size_t lines = n + m;
     size_t room = roomPerLine * lines + leastRoom;
     // The table's word steps are bounded too: a table past them is left to the greedy search.
@@ -335,11 +425,25 @@ class Realigner {
 
   // Replaces the chunk's lines by the sides in the script's order: between two matches the
   // removed lines, then the added ones. The result has fewer changes than the plain pass
-  // leaves, so no more lines than the chunk has: it is gathered aside and then takes the
-  // chunk's own array, which a section's memory would otherwise hold twice.
+  // leaves, so no more lines than the chunk has, and it takes the chunk's own array, which a
+  // section's memory would otherwise hold twice. Where every text is the input's it is put
+  // there at once; where the chunk owns texts that the noted lines point at, it is gathered
+  // aside first.
   void rebuild() {
-    std::vector<TDiffLine>& result = rebuilt_;
-    result.clear();
+    if (allBorrowed_) {
+      chunk_.lines.clear();
+      rebuildInto(chunk_.lines);
+      return;
+    }
+    rebuilt_.clear();
+    rebuildInto(rebuilt_);
+    chunk_.lines.assign(std::make_move_iterator(rebuilt_.begin()), std::make_move_iterator(rebuilt_.end()));
+    rebuilt_.clear();
+    releaseLarge(rebuilt_);
+  }
+
+  template <typename Lines>
+  void rebuildInto(Lines& result) {
     auto put = [&](uint32_t position, TLineType type) {
       const std::string_view text = textOf(position);
       result.push_back(
@@ -358,8 +462,6 @@ class Realigner {
       ++y;
     }
     changesUpTo(oldLines_.size(), newLines_.size());
-    chunk_.lines.assign(std::make_move_iterator(result.begin()), std::make_move_iterator(result.end()));
-    result.clear();
   }
 
   TChunk& chunk_;
@@ -372,9 +474,20 @@ class Realigner {
   struct Class {
     uint32_t position;  // a line of the class
     uint32_t next;      // the next class of the same key
-    uint32_t inOld;     // its lines on each side, between the common ends
-    uint32_t inNew;
-    uint32_t symbol;    // its number in the search
+  };
+  // A line with its key and text, and a slot of a group's table: a key, the text of its
+  // first class and that class.
+  struct KeyedLine {
+    uint64_t key;
+    const char* data;
+    uint32_t size;
+    uint32_t position;
+  };
+  struct ClassSlot {
+    uint64_t key;
+    const char* data;
+    uint32_t size;
+    uint32_t cls;
   };
   static thread_local std::vector<NotedLine> noted_;
   static thread_local std::vector<uint64_t> notedKeys_;
@@ -384,6 +497,13 @@ class Realigner {
   static thread_local std::vector<uint32_t> newClasses_;
   static thread_local std::vector<uint32_t> slots_;  // the first class of each key
   static thread_local std::vector<Class> classes_;
+  static thread_local std::vector<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
+  static thread_local std::vector<uint32_t> symbolOfClass_;
+  static thread_local std::vector<uint32_t> classAt_;  // of each line, where found by groups
+  static thread_local std::vector<KeyedLine> keyedLines_;
+  static thread_local std::vector<size_t> groupStarts_;
+  static thread_local std::vector<size_t> groupNext_;
+  static thread_local std::vector<ClassSlot> groupSlots_;
   static thread_local std::vector<uint32_t> oldLeft_;  // positions on each side left to search
   static thread_local std::vector<uint32_t> newLeft_;
   static thread_local std::vector<uint32_t> oldSymbols_;
@@ -405,6 +525,13 @@ thread_local std::vector<uint32_t> Realigner::oldClasses_;
 thread_local std::vector<uint32_t> Realigner::newClasses_;
 thread_local std::vector<uint32_t> Realigner::slots_;
 thread_local std::vector<Realigner::Class> Realigner::classes_;
+thread_local std::vector<uint8_t> Realigner::sidesOfClass_;
+thread_local std::vector<uint32_t> Realigner::symbolOfClass_;
+thread_local std::vector<uint32_t> Realigner::classAt_;
+thread_local std::vector<Realigner::KeyedLine> Realigner::keyedLines_;
+thread_local std::vector<size_t> Realigner::groupStarts_;
+thread_local std::vector<size_t> Realigner::groupNext_;
+thread_local std::vector<Realigner::ClassSlot> Realigner::groupSlots_;
 thread_local std::vector<uint32_t> Realigner::oldLeft_;
 thread_local std::vector<uint32_t> Realigner::newLeft_;
 thread_local std::vector<uint32_t> Realigner::oldSymbols_;

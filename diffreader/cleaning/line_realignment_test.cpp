@@ -245,6 +245,40 @@ TEST(RealignLinesTest, ReachesTheFewestChangesOnTheShapesOfRealCommits) {
   }
 }
 
+TEST(RealignLinesTest, LargeChunksFindTheirClassesByKeyAndText) {
+  // More lines than one table of classes is built for: the lines are grouped by their keys.
+  // The shared lines are of a few texts of one size with the same first and last bytes, so
+  // their keys agree where their texts differ; each side also has many lines of its own. The
+  // texts are copies owned by the chunk, or borrowed as the input's are.
+  std::mt19937 random(20261225);
+  auto shared = [](unsigned k) {
+    return std::string(k % 3, ' ') + "0123456789abcdef-" + std::to_string(100 + k % 24) + "-fedcba9876543210";
+  };
+  std::vector<std::string> oldLines;
+  std::vector<std::string> newLines;
+  for (unsigned k = 0; k < 2100; ++k) {
+    oldLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random())) : "old only " + std::to_string(k));
+    newLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random())) : "new only " + std::to_string(k));
+  }
+  for (bool borrowed : {false, true}) {
+    TChunk chunk;
+    for (const auto& [lines, type] : {std::pair{&oldLines, ltOld}, std::pair{&newLines, ltNew}}) {
+      for (const std::string& line : *lines) {
+        chunk.lines.push_back({borrowed ? TLineText::borrowing(line) : TLineText(line), type});
+      }
+    }
+    chunk.oldCount = chunk.newCount = 2100;
+    TChunk realigned = chunk;
+    realignLines(realigned, bothEnds);
+    EXPECT_EQ(sideOf(realigned, true), oldLines);
+    const std::vector<std::string> madeNew = sideOf(realigned, false);
+    ASSERT_EQ(madeNew.size(), newLines.size());
+    for (size_t k = 0; k < madeNew.size(); ++k) EXPECT_TRUE(linesEqual(madeNew[k], newLines[k], bothEnds)) << k;
+    EXPECT_EQ(changesOf(realigned), fewestChanges(chunk, bothEnds));
+    EXPECT_EQ(counterDisagreement(realigned), counterDisagreement(chunk));
+  }
+}
+
 TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
   std::mt19937 random(20261224);
   const char* texts[] = {"a", "b", "}", "", "x = 1;", "return total;", "x=1;", "a b"};
