@@ -66,8 +66,8 @@ inline void prefetchText(const char* data, uint32_t size) {
   __builtin_prefetch(data + size);
 }
 
-
-// From how many lines a chunk's keys are met first to tell whether its changes share any.
+// From how many lines a chunk's keys are met before its lines are noted, to tell whether its
+// changes share any (see inputChangesShareKeys).
 constexpr size_t keyMeetingFrom = 4096;
 
 // A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
@@ -84,6 +84,33 @@ class Realigner {
   Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore) : chunk_(chunk), ignore_(ignore) {}
 
   void run() {
+    realign();
+    // What a large chunk took is given back, so that the rest of the run does not hold it.
+    for (std::vector<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
+                                         &newLeft_, &oldSymbols_, &newSymbols_}) {
+      releaseLarge(*array);
+    }
+    releaseLarge(noted_);
+    releaseLarge(notedKeys_);
+    releaseLarge(inner_);
+    releaseLarge(matches_);
+  }
+
+ private:
+  void realign() {
+    // A large chunk whose removed lines share no key with its added ones is left to the plain
+    // pass before its lines are noted: the pass only ever shortens the input, so its result
+    // is as short as any.
+    const bool large = chunk_.lines.size() > keyMeetingFrom;
+    if (large) {
+      keyLines(chunk_.lines.size(), [&](size_t k) {
+        return std::pair{chunk_.lines[k].text.view(), chunk_.lines[k].lineType};
+      });
+      if (!inputChangesShareKeys()) {
+        settleIdenticalLines(chunk_, ignore_);
+        return;
+      }
+    }
     if (!noteChunk()) {
       settleIdenticalLines(chunk_, ignore_);
       return;
@@ -107,14 +134,14 @@ class Realigner {
     const size_t plainChanges = changes_;
     bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
     if (shorter) {
-      keyNotedLines();
-      // The keys of a chunk of a few thousand lines go into its classes anyway, and one whose
-      // changes share none leaves nothing to search; only a larger one is looked at first.
-      shorter = sharing == Sharing::some || noted_.size() <= keyMeetingFrom || inputChangesShareKeys();
-    }
-    if (shorter) {
+      // A large chunk has its keys from before the pass.
+      if (!large) {
+        keyLines(noted_.size(), [&](size_t k) {
+          return std::pair{textOf(static_cast<uint32_t>(k)), TLineType{noted_[k].type}};
+        });
+      }
       takeSides();
-      shorter = findScript() && differences_ < plainChanges;
+      shorter = findScript(plainChanges) && differences_ < plainChanges;
     }
     if (!shorter) {
       if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_);
@@ -126,7 +153,6 @@ class Realigner {
     settleIdenticalLines(chunk_, ignore_);
   }
 
- private:
   // Notes the chunk's lines as they are before any pass; false when there is nothing to
   // re-align (no removed or no added line) or a marker stands where it follows no line,
   // which leaves the chunk to the plain pass.
@@ -165,15 +191,15 @@ class Realigner {
     return kinds[ltOld] != 0 && kinds[ltNew] != 0 && !strayMarker && !tooLong;
   }
 
-  // The key of each line noted: the hash of its compared part, shifted up, and whether a
-  // marker follows it in the lowest bit. A marker's own key is never used.
-  void keyNotedLines() {
-    notedKeys_.resize(noted_.size());
-    for (size_t k = 0; k < noted_.size(); ++k) {
-      const NotedLine& line = noted_[k];
-      const bool marker = k + 1 < noted_.size() && noted_[k + 1].type == ltMissingNewLine;
-      notedKeys_[k] = (hashOfComparedPart(comparedBytes({line.data, line.size}, ignore_, squeezed_)) << 1) |
-                      (marker ? 1 : 0);
+  // The key of each line, `lineAt(k)` giving its text and type: the hash of its compared
+  // part, shifted up, and whether a marker follows it in the lowest bit. A marker's own key
+  // is never used.
+  template <typename LineAt>
+  void keyLines(size_t count, LineAt lineAt) {
+    notedKeys_.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+      const bool marker = k + 1 < count && lineAt(k + 1).second == ltMissingNewLine;
+      notedKeys_[k] = (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore_, squeezed_)) << 1) | (marker ? 1 : 0);
     }
   }
 
@@ -304,8 +330,8 @@ class Realigner {
   // and no script matches more than the sides have in common.
   //
   // Of the plain pass's result, a few changed lines are compared pair by pair, which their
-  // sizes mostly settle; for many the answer is left open, to be found from the input's
-  // changes once the sides have their keys (see inputChangesShareKeys).
+  // sizes mostly settle; for many the answer is left open, and the search tells (a large
+  // chunk has had its input's changes met by their keys already).
   enum class Sharing { none, some, unknown };
   Sharing sharingOfChanges(const TChunk& chunk) {
     size_t removed = 0;
@@ -336,14 +362,14 @@ class Realigner {
     return Sharing::none;
   }
 
-  // Whether a removed line of the input may match one of its added lines, by their keys; the
-  // plain pass only ever shortens the input, so without such a pair its result is as short
-  // as any.
-  static bool inputChangesShareKeys() {
-    auto keysOf = [](TLineType type) {
-      return [type](auto give) {
-        for (size_t k = 0; k < noted_.size(); ++k) {
-          if (noted_[k].type == type) give(notedKeys_[k]);
+  // Whether a removed line of the chunk as read may match one of its added lines, by their
+  // keys; the plain pass only ever shortens it, so without such a pair its result is as
+  // short as any.
+  bool inputChangesShareKeys() {
+    auto keysOf = [this](TLineType type) {
+      return [this, type](auto give) {
+        for (size_t k = 0; k < chunk_.lines.size(); ++k) {
+          if (chunk_.lines[k].lineType == type) give(notedKeys_[k]);
         }
       };
     };
@@ -351,8 +377,8 @@ class Realigner {
   }
 
   // The matches of the script between the two sides, in matches_ as positions on them; false
-  // where no exact search fits.
-  bool findScript() {
+  // where no script can have fewer changes than `plainChanges`.
+  bool findScript(size_t plainChanges) {
     const size_t n = oldClasses_.size();
     const size_t m = newClasses_.size();
     // Where the chunk ends with an unchanged line the front stops short of it, so that the
@@ -401,17 +427,28 @@ class Realigner {
     }
     releaseLarge(symbolOfClass_);
     const size_t lines = n + m;
-    size_t room = roomPerLine * lines + leastRoom;
+    const size_t room = roomPerLine * lines + leastRoom;
+    const uint32_t* a = oldSymbols_.data();
+    const uint32_t* b = newSymbols_.data();
+    const size_t na = oldSymbols_.size();
+    const size_t nb = newSymbols_.size();
     // The table's word steps are bounded too: a table past them is left to the greedy search.
-    const size_t tableSteps = oldSymbols_.size() * ((newSymbols_.size() + 63) / 64);
-    const TExactSearch search =
-        tableSteps <= tableStepsPerLine * lines + leastRoom ? TExactSearch::fitting : TExactSearch::greedy;
-    if (!findExactMatches(oldSymbols_.data(), oldSymbols_.size(), newSymbols_.data(), newSymbols_.size(), room,
-                          inner_, search)) {
-      // Past the room of an exact search, a script anchored on the lines that stand once on
-      // each side; it is taken only where it has fewer changes than the plain pass leaves.
-      findAnchoredMatches(oldSymbols_.data(), oldSymbols_.size(), newSymbols_.data(), newSymbols_.size(), room,
-                          inner_);
+    const size_t tableSteps = na * ((nb + 63) / 64);
+    if (tableSteps <= tableStepsPerLine * lines + leastRoom && bitTableCells(na, nb, b) <= room) {
+      findExactMatches(a, na, b, nb, room, inner_, TExactSearch::bitParallel);
+    } else {
+      // The anchors tell how few differences any script can have: a chunk that cannot get
+      // below the plain pass's result is left to it, and the greedy search runs only where
+      // its trace may fit. Past the room of both, the script anchored on the lines that stand
+      // once on each side; it is taken only where it has fewer changes than the plain pass
+      // leaves.
+      anchoredSearch_.anchor(a, na, b, nb);
+      const size_t common = front + back + (na + nb - anchoredSearch_.leastDifferences()) / 2;
+      if (lines - 2 * common >= plainChanges) return false;
+      if (!greedySearchMayFit(anchoredSearch_.leastDifferences(), room) ||
+          !findExactMatches(a, na, b, nb, room, inner_, TExactSearch::greedy)) {
+        anchoredSearch_.findMatches(room, inner_);
+      }
     }
     matches_.clear();
     for (size_t k = 0; k < front; ++k) matches_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
@@ -513,6 +550,7 @@ class Realigner {
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
   static thread_local std::vector<std::string_view> addedParts_;
   static thread_local TKeyMeeting keyMeeting_;
+  static thread_local TAnchoredSearch anchoredSearch_;
   static thread_local std::string squeezed_;  // a compared part without its inner whitespace
   static thread_local std::vector<TDiffLine> rebuilt_;
 };
@@ -541,6 +579,7 @@ thread_local std::vector<TMatch> Realigner::matches_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;
 thread_local std::vector<std::string_view> Realigner::addedParts_;
 thread_local TKeyMeeting Realigner::keyMeeting_;
+thread_local TAnchoredSearch Realigner::anchoredSearch_;
 thread_local std::string Realigner::squeezed_;
 thread_local std::vector<TDiffLine> Realigner::rebuilt_;
 
