@@ -1,15 +1,15 @@
 #include "runtime/run_arena.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <new>
+
+#include "runtime/huge_pages.h"
 
 namespace diffscrub {
 
 namespace {
 
-constexpr size_t hugePage = size_t{2} << 20;
+constexpr size_t hugePage = hugePageSize;
 constexpr size_t blockSize = 8 * hugePage;
 
 size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
@@ -20,23 +20,14 @@ RunArena::RunArena() : previous_(std::pmr::set_default_resource(this)) {}
 
 RunArena::~RunArena() {
   std::pmr::set_default_resource(previous_);
-  for (const Block& block : blocks_) munmap(block.start, block.size);
+  for (const Block& block : blocks_) unmapPages(block.start, block.size);
 }
 
 void RunArena::addBlock(size_t bytes) {
   size_t size = roundUp(std::max(bytes, blockSize), hugePage);
   if (size < bytes) throw std::bad_alloc();
-  // Mapped one huge page larger, so that an aligned stretch can be kept and the rest
-  // given back.
-  size_t mapped = size + hugePage;
-  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  char* start = static_cast<char*>(raw);
-  char* aligned = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(start), hugePage));
-  if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+  char* aligned = static_cast<char*>(mapForHugePages(size));
   char* end = aligned + size;
-  if (start + mapped > end) munmap(end, static_cast<size_t>(start + mapped - end));
-  madvise(aligned, size, MADV_HUGEPAGE);  // a hint only; without huge pages it still works
   blocks_.reserve(blocks_.size() + 1);
   blocks_.push_back({aligned, size});
   current_ = blocks_.size() - 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "diffreader/cleaning/working_arrays.h"
 
 namespace diffscrub {
 
@@ -102,8 +101,8 @@ class BitTable {
   }
 
   size_t words_ = 0;
-  std::vector<uint64_t> masks_;
-  std::vector<uint64_t> rows_;
+  TWorkingArray<uint64_t> masks_;
+  TWorkingArray<uint64_t> rows_;
 };
 
 void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, uint32_t symbols,
@@ -180,7 +179,7 @@ class GreedyTrace {
  private:
   static size_t start(int64_t d) { return static_cast<size_t>(d * (d + 1) / 2); }
 
-  std::vector<int32_t> reach_;
+  TWorkingArray<int32_t> reach_;
   int64_t differences_ = 0;
 };
 
@@ -216,7 +215,7 @@ size_t firstNotBelow(const std::vector<uint32_t>& values, uint32_t value) {
   const uint32_t* base = values.data();
   for (size_t size = values.size(); size > 1;) {
     const size_t half = size / 2;
-    base = base[half - 1] < value ? base + half : base;
+    base += static_cast<size_t>(base[half - 1] < value) * half;
     size -= half;
   }
   return static_cast<size_t>(base - values.data()) + (*base < value ? 1 : 0);
@@ -224,10 +223,10 @@ size_t firstNotBelow(const std::vector<uint32_t>& values, uint32_t value) {
 
 // The pairs that form a longest rising run of `pairs` (rising in x already, in y to be found),
 // by patience sorting: the first longest one.
-void longestRisingRun(const std::vector<TMatch>& pairs, std::vector<TMatch>& run) {
+void longestRisingRun(const TWorkingArray<TMatch>& pairs, std::vector<TMatch>& run) {
   std::vector<uint32_t> tops;     // the pair ending the best run of each length so far
   std::vector<uint32_t> topYs;    // and its y, searched without a look into the pairs
-  std::vector<uint32_t> before(pairs.size());
+  TWorkingArray<uint32_t> before(pairs.size());
   for (uint32_t k = 0; k < pairs.size(); ++k) {
     const size_t at = firstNotBelow(topYs, pairs[k].y);
     before[k] = at == 0 ? UINT32_MAX : tops[at - 1];
@@ -273,7 +272,7 @@ void TAnchoredSearch::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
     if (inA_[s] != 1 || inB_[s] != 1) common += std::min(inA_[s], inB_[s]);
   }
   leastDifferences_ = n + m - 2 * common;
-  for (std::vector<uint32_t>* array : {&inA_, &inB_, &whereB_}) releaseLarge(*array);
+  for (TWorkingArray<uint32_t>* array : {&inA_, &inB_, &whereB_}) releaseLarge(*array);
   releaseLarge(pairs_);
 }
 
@@ -329,7 +328,7 @@ void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches) {
     x0 = anchor.x + 1;
     y0 = anchor.y + 1;
   }
-  for (std::vector<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) releaseLarge(*array);
+  for (TWorkingArray<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) releaseLarge(*array);
   releaseLarge(anchors_);
   releaseLarge(inner_);
 }

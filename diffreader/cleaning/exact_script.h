@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "diffreader/cleaning/working_arrays.h"
+
 namespace diffscrub {
 
 // A pair of matched positions, in the first sequence and in the second.
@@ -74,16 +76,16 @@ class TAnchoredSearch {
   size_t m_ = 0;
   uint32_t symbols_ = 0;
   size_t leastDifferences_ = 0;
-  std::vector<uint32_t> inA_;  // how often each symbol occurs on each side
-  std::vector<uint32_t> inB_;
-  std::vector<uint32_t> whereB_;
-  std::vector<TMatch> pairs_;
+  TWorkingArray<uint32_t> inA_;  // how often each symbol occurs on each side
+  TWorkingArray<uint32_t> inB_;
+  TWorkingArray<uint32_t> whereB_;
+  TWorkingArray<TMatch> pairs_;
   std::vector<TMatch> anchors_;
-  std::vector<uint32_t> dense_;  // each symbol's number in the stretch being searched
-  std::vector<uint32_t> stretchA_;
-  std::vector<uint32_t> stretchB_;
-  std::vector<uint32_t> placesA_;  // where the stretch's symbols stand in the sequences
-  std::vector<uint32_t> placesB_;
+  TWorkingArray<uint32_t> dense_;  // each symbol's number in the stretch being searched
+  TWorkingArray<uint32_t> stretchA_;
+  TWorkingArray<uint32_t> stretchB_;
+  TWorkingArray<uint32_t> placesA_;  // where the stretch's symbols stand in the sequences
+  TWorkingArray<uint32_t> placesB_;
   std::vector<TMatch> inner_;
 };
 

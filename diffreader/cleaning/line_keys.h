@@ -62,7 +62,7 @@ class TKeyMeeting {
   // Puts the keys in order of their top byte into `grouped`; group g is from starts[g] to
   // starts[g + 1].
   template <typename Keys>
-  static void group(Keys keys, std::vector<uint64_t>& grouped, std::array<size_t, 257>& starts) {
+  static void group(Keys keys, TWorkingArray<uint64_t>& grouped, std::array<size_t, 257>& starts) {
     starts.fill(0);
     keys([&](uint64_t key) { ++starts[(key >> 56) + 1]; });
     for (size_t g = 0; g < 256; ++g) starts[g + 1] += starts[g];
@@ -75,11 +75,11 @@ class TKeyMeeting {
   bool meetInGroup(const uint64_t* first, size_t firstCount, const uint64_t* second,
                    size_t secondCount);
 
-  std::vector<uint64_t> groupedFirst_;
-  std::vector<uint64_t> groupedSecond_;
+  TWorkingArray<uint64_t> groupedFirst_;
+  TWorkingArray<uint64_t> groupedSecond_;
   std::array<size_t, 257> firstStarts_{};
   std::array<size_t, 257> secondStarts_{};
-  std::vector<uint64_t> table_;
+  TWorkingArray<uint64_t> table_;
 };
 
 }  // namespace diffscrub

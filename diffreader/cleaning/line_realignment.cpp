@@ -86,7 +86,7 @@ class Realigner {
   void run() {
     realign();
     // What a large chunk took is given back, so that the rest of the run does not hold it.
-    for (std::vector<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
+    for (TWorkingArray<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
                                          &newLeft_, &oldSymbols_, &newSymbols_}) {
       releaseLarge(*array);
     }
@@ -526,25 +526,25 @@ class Realigner {
     uint32_t size;
     uint32_t cls;
   };
-  static thread_local std::vector<NotedLine> noted_;
-  static thread_local std::vector<uint64_t> notedKeys_;
-  static thread_local std::vector<uint32_t> oldLines_;  // positions in noted_ of each side
-  static thread_local std::vector<uint32_t> newLines_;
-  static thread_local std::vector<uint32_t> oldClasses_;
-  static thread_local std::vector<uint32_t> newClasses_;
-  static thread_local std::vector<uint32_t> slots_;  // the first class of each key
-  static thread_local std::vector<Class> classes_;
-  static thread_local std::vector<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
-  static thread_local std::vector<uint32_t> symbolOfClass_;
-  static thread_local std::vector<uint32_t> classAt_;  // of each line, where found by groups
-  static thread_local std::vector<KeyedLine> keyedLines_;
-  static thread_local std::vector<size_t> groupStarts_;
-  static thread_local std::vector<size_t> groupNext_;
-  static thread_local std::vector<ClassSlot> groupSlots_;
-  static thread_local std::vector<uint32_t> oldLeft_;  // positions on each side left to search
-  static thread_local std::vector<uint32_t> newLeft_;
-  static thread_local std::vector<uint32_t> oldSymbols_;
-  static thread_local std::vector<uint32_t> newSymbols_;
+  static thread_local TWorkingArray<NotedLine> noted_;
+  static thread_local TWorkingArray<uint64_t> notedKeys_;
+  static thread_local TWorkingArray<uint32_t> oldLines_;  // positions in noted_ of each side
+  static thread_local TWorkingArray<uint32_t> newLines_;
+  static thread_local TWorkingArray<uint32_t> oldClasses_;
+  static thread_local TWorkingArray<uint32_t> newClasses_;
+  static thread_local TWorkingArray<uint32_t> slots_;  // the first class of each key
+  static thread_local TWorkingArray<Class> classes_;
+  static thread_local TWorkingArray<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
+  static thread_local TWorkingArray<uint32_t> symbolOfClass_;
+  static thread_local TWorkingArray<uint32_t> classAt_;  // of each line, where found by groups
+  static thread_local TWorkingArray<KeyedLine> keyedLines_;
+  static thread_local TWorkingArray<size_t> groupStarts_;
+  static thread_local TWorkingArray<size_t> groupNext_;
+  static thread_local TWorkingArray<ClassSlot> groupSlots_;
+  static thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
+  static thread_local TWorkingArray<uint32_t> newLeft_;
+  static thread_local TWorkingArray<uint32_t> oldSymbols_;
+  static thread_local TWorkingArray<uint32_t> newSymbols_;
   static thread_local std::vector<TMatch> inner_;
   static thread_local std::vector<TMatch> matches_;  // positions on the two sides
   static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
@@ -555,25 +555,25 @@ class Realigner {
   static thread_local std::vector<TDiffLine> rebuilt_;
 };
 
-thread_local std::vector<NotedLine> Realigner::noted_;
-thread_local std::vector<uint64_t> Realigner::notedKeys_;
-thread_local std::vector<uint32_t> Realigner::oldLines_;
-thread_local std::vector<uint32_t> Realigner::newLines_;
-thread_local std::vector<uint32_t> Realigner::oldClasses_;
-thread_local std::vector<uint32_t> Realigner::newClasses_;
-thread_local std::vector<uint32_t> Realigner::slots_;
-thread_local std::vector<Realigner::Class> Realigner::classes_;
-thread_local std::vector<uint8_t> Realigner::sidesOfClass_;
-thread_local std::vector<uint32_t> Realigner::symbolOfClass_;
-thread_local std::vector<uint32_t> Realigner::classAt_;
-thread_local std::vector<Realigner::KeyedLine> Realigner::keyedLines_;
-thread_local std::vector<size_t> Realigner::groupStarts_;
-thread_local std::vector<size_t> Realigner::groupNext_;
-thread_local std::vector<Realigner::ClassSlot> Realigner::groupSlots_;
-thread_local std::vector<uint32_t> Realigner::oldLeft_;
-thread_local std::vector<uint32_t> Realigner::newLeft_;
-thread_local std::vector<uint32_t> Realigner::oldSymbols_;
-thread_local std::vector<uint32_t> Realigner::newSymbols_;
+thread_local TWorkingArray<NotedLine> Realigner::noted_;
+thread_local TWorkingArray<uint64_t> Realigner::notedKeys_;
+thread_local TWorkingArray<uint32_t> Realigner::oldLines_;
+thread_local TWorkingArray<uint32_t> Realigner::newLines_;
+thread_local TWorkingArray<uint32_t> Realigner::oldClasses_;
+thread_local TWorkingArray<uint32_t> Realigner::newClasses_;
+thread_local TWorkingArray<uint32_t> Realigner::slots_;
+thread_local TWorkingArray<Realigner::Class> Realigner::classes_;
+thread_local TWorkingArray<uint8_t> Realigner::sidesOfClass_;
+thread_local TWorkingArray<uint32_t> Realigner::symbolOfClass_;
+thread_local TWorkingArray<uint32_t> Realigner::classAt_;
+thread_local TWorkingArray<Realigner::KeyedLine> Realigner::keyedLines_;
+thread_local TWorkingArray<size_t> Realigner::groupStarts_;
+thread_local TWorkingArray<size_t> Realigner::groupNext_;
+thread_local TWorkingArray<Realigner::ClassSlot> Realigner::groupSlots_;
+thread_local TWorkingArray<uint32_t> Realigner::oldLeft_;
+thread_local TWorkingArray<uint32_t> Realigner::newLeft_;
+thread_local TWorkingArray<uint32_t> Realigner::oldSymbols_;
+thread_local TWorkingArray<uint32_t> Realigner::newSymbols_;
 thread_local std::vector<TMatch> Realigner::inner_;
 thread_local std::vector<TMatch> Realigner::matches_;
 thread_local std::vector<std::string_view> Realigner::removedParts_;

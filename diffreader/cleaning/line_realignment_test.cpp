@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diffreader/cleaning/line_keys.h"
+#include "diffreader/cleaning/working_arrays.h"
 #include "diffreader/diff_filtering.h"
 #include "diffreader/testing/diff_dump.h"
 
@@ -277,6 +278,19 @@ TEST(RealignLinesTest, LargeChunksFindTheirClassesByKeyAndText) {
     EXPECT_EQ(changesOf(realigned), fewestChanges(chunk, bothEnds));
     EXPECT_EQ(counterDisagreement(realigned), counterDisagreement(chunk));
   }
+}
+
+TEST(WorkingArrayTest, KeepsItsValuesAsItGrowsPastAHugePageAndShrinks) {
+  // Below a huge page the memory is the heap's, from one on it is mapped.
+  TWorkingArray<uint32_t> array;
+  for (uint32_t k = 0; k < 3 * hugePageSize / sizeof(uint32_t); ++k) array.push_back(k * 7);
+  bool kept = true;
+  for (uint32_t k = 0; k < array.size(); ++k) kept = kept && array[k] == k * 7;
+  EXPECT_TRUE(kept);
+  array.resize(10);
+  array.shrink_to_fit();
+  EXPECT_EQ(array.back(), 63u);
+  releaseLarge(array);
 }
 
 TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
