@@ -261,6 +261,7 @@ void TAnchoredSearch::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
   for (size_t x = 0; x < n; ++x) ++inA_[a[x]];
   for (size_t y = 0; y < m; ++y) ++inB_[b[y]], whereB_[b[y]] = static_cast<uint32_t>(y);
   pairs_.clear();
+  pairs_.reserve(n);
   for (size_t x = 0; x < n; ++x) {
     if (inA_[a[x]] == 1 && inB_[a[x]] == 1) pairs_.push_back({static_cast<uint32_t>(x), whereB_[a[x]]});
   }

@@ -186,6 +186,8 @@ class Realigner {
     allBorrowed_ = allBorrowed;
     const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
     const size_t newLines = kinds[ltBoth] + kinds[ltNew];
+    oldSideSize_ = oldLines;
+    newSideSize_ = newLines;
     // No script has fewer changes than the difference of the sides' lengths.
     leastChanges_ = oldLines > newLines ? oldLines - newLines : newLines - oldLines;
     return kinds[ltOld] != 0 && kinds[ltNew] != 0 && !strayMarker && !tooLong;
@@ -211,6 +213,9 @@ class Realigner {
     oldClasses_.clear();
     newClasses_.clear();
     classes_.clear();
+    // Taken at their largest at once, as growing would copy them and fault in fresh pages
+    // for each copy; a mapped array's pages that are never written cost nothing.
+    classes_.reserve(noted_.size());
     const bool grouped = noted_.size() > linesPerGroup;
     if (grouped) classesByGroups();
     if (!grouped) {
@@ -218,6 +223,10 @@ class Realigner {
       while (slots < 2 * noted_.size()) slots *= 2;
       slots_.assign(slots, noClass);
     }
+    oldLines_.reserve(oldSideSize_);
+    oldClasses_.reserve(oldSideSize_);
+    newLines_.reserve(newSideSize_);
+    newClasses_.reserve(newSideSize_);
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
       const TLineType type = noted_[k].type;
@@ -256,9 +265,9 @@ class Realigner {
 
   // The classes of a large chunk's lines, into classAt_ by their positions. One table of all
   // keys would be far larger than the cache and cost a chain of misses for every line, so the
-  // lines are first put into groups by the top bits of their keys, with their keys and texts;
-  // each group then gets a table small enough to stay in the cache, and the texts that a line
-  // is compared with are fetched a few lines ahead.
+  // lines are first put into groups by the top bits of their keys, with their keys and the
+  // parts of their texts that are compared; each group then gets a table small enough to stay
+  // in the cache, and the parts that a line is compared with are fetched a few lines ahead.
   void classesByGroups() {
     unsigned bits = 1;
     while ((noted_.size() >> bits) > linesPerGroup) ++bits;
@@ -274,7 +283,8 @@ class Realigner {
     for (size_t k = 0; k < noted_.size(); ++k) {
       const NotedLine& line = noted_[k];
       if (line.type == ltMissingNewLine) continue;
-      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], line.data, line.size,
+      const std::string_view part = comparedPart({line.data, line.size}, ignore_);
+      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
                                                           static_cast<uint32_t>(k)};
     }
     classAt_.resize(noted_.size());
@@ -282,37 +292,45 @@ class Realigner {
     for (size_t g = 0; g < groups; ++g) {
       const KeyedLine* lines = keyedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
+      // A slot holds the group's first line of a key, by its place in the group.
       size_t slots = 16;
       while (slots < 2 * count) slots *= 2;
       const size_t mask = slots - 1;
-      groupSlots_.assign(slots, {0, nullptr, 0, noClass});
+      groupSlots_.assign(slots, noClass);
+      groupClasses_.resize(count);
       auto slotOf = [&](uint64_t key) {
         size_t at = static_cast<size_t>(key >> 1) & mask;
-        while (groupSlots_[at].cls != noClass && groupSlots_[at].key != key) at = (at + 1) & mask;
+        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key) at = (at + 1) & mask;
         return at;
       };
       for (size_t k = 0; k < count; ++k) {
         if (k + ahead < count) {
           const KeyedLine& later = lines[k + ahead];
           prefetchText(later.data, later.size);
-          const ClassSlot& slot = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
-          if (slot.cls != noClass) prefetchText(slot.data, slot.size);
+          const uint32_t first = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
+          if (first != noClass) prefetchText(lines[first].data, lines[first].size);
         }
         const KeyedLine& line = lines[k];
-        ClassSlot& slot = groupSlots_[slotOf(line.key)];
+        uint32_t& first = groupSlots_[slotOf(line.key)];
         uint32_t cls;
-        if (slot.cls == noClass) {
+        if (first == noClass) {
           cls = newClass(line.position);
-          slot = {line.key, line.data, line.size, cls};
-        } else if (linesEqual({slot.data, slot.size}, {line.data, line.size}, ignore_)) {
-          cls = slot.cls;
+          first = static_cast<uint32_t>(k);
+        } else if (partsEqual({lines[first].data, lines[first].size}, {line.data, line.size})) {
+          cls = groupClasses_[first];
         } else {
-          cls = classWithText(slot.cls, line.position);
+          cls = classWithText(groupClasses_[first], line.position);
         }
+        groupClasses_[k] = cls;
         classAt_[line.position] = cls;
       }
     }
     releaseLarge(keyedLines_);
+  }
+
+  // What linesEqual tells of two lines, from their compared parts.
+  bool partsEqual(std::string_view x, std::string_view y) const {
+    return x == y || (ignore_.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
   }
 
   uint32_t newClass(uint32_t position) {
@@ -413,6 +431,10 @@ class Realigner {
     newLeft_.clear();
     oldSymbols_.clear();
     newSymbols_.clear();
+    oldLeft_.reserve(n - front - back);
+    oldSymbols_.reserve(n - front - back);
+    newLeft_.reserve(m - front - back);
+    newSymbols_.reserve(m - front - back);
     for (size_t x = front; x < n - back; ++x) {
       const uint32_t symbol = symbolOfClass_[oldClasses_[x]];
       if (symbol == noClass) continue;
@@ -505,6 +527,8 @@ class Realigner {
   const TWhiteSpaceIgnore ignore_;
   bool allBorrowed_ = true;
   size_t leastChanges_ = 0;  // the difference of the sides' lengths
+  size_t oldSideSize_ = 0;   // the lines of each side
+  size_t newSideSize_ = 0;
   size_t differences_ = 0;
   size_t changes_ = 0;  // the removed and added lines that sharingOfChanges counted
   // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
@@ -512,19 +536,12 @@ class Realigner {
     uint32_t position;  // a line of the class
     uint32_t next;      // the next class of the same key
   };
-  // A line with its key and text, and a slot of a group's table: a key, the text of its
-  // first class and that class.
+  // A line with its key and the compared part of its text.
   struct KeyedLine {
     uint64_t key;
     const char* data;
     uint32_t size;
     uint32_t position;
-  };
-  struct ClassSlot {
-    uint64_t key;
-    const char* data;
-    uint32_t size;
-    uint32_t cls;
   };
   static thread_local TWorkingArray<NotedLine> noted_;
   static thread_local TWorkingArray<uint64_t> notedKeys_;
@@ -540,7 +557,8 @@ class Realigner {
   static thread_local TWorkingArray<KeyedLine> keyedLines_;
   static thread_local TWorkingArray<size_t> groupStarts_;
   static thread_local TWorkingArray<size_t> groupNext_;
-  static thread_local TWorkingArray<ClassSlot> groupSlots_;
+  static thread_local TWorkingArray<uint32_t> groupSlots_;
+  static thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
   static thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
   static thread_local TWorkingArray<uint32_t> newLeft_;
   static thread_local TWorkingArray<uint32_t> oldSymbols_;
@@ -569,7 +587,8 @@ thread_local TWorkingArray<uint32_t> Realigner::classAt_;
 thread_local TWorkingArray<Realigner::KeyedLine> Realigner::keyedLines_;
 thread_local TWorkingArray<size_t> Realigner::groupStarts_;
 thread_local TWorkingArray<size_t> Realigner::groupNext_;
-thread_local TWorkingArray<Realigner::ClassSlot> Realigner::groupSlots_;
+thread_local TWorkingArray<uint32_t> Realigner::groupSlots_;
+thread_local TWorkingArray<uint32_t> Realigner::groupClasses_;
 thread_local TWorkingArray<uint32_t> Realigner::oldLeft_;
 thread_local TWorkingArray<uint32_t> Realigner::newLeft_;
 thread_local TWorkingArray<uint32_t> Realigner::oldSymbols_;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/huge_pages.h"
@@ -32,6 +34,18 @@ struct TWorkingAllocator {
     return static_cast<T*>(allocateWorkingMemory(count * sizeof(T)));
   }
   void deallocate(T* memory, size_t count) noexcept { freeWorkingMemory(memory, count * sizeof(T)); }
+
+  // Growing an array leaves its new elements as their type's default leaves them (numbers
+  // unset): each step writes what it reads, and clearing tens of megabytes first would cost
+  // as much as the step.
+  template <typename U>
+  void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
 
   template <typename U>
   bool operator==(const TWorkingAllocator<U>&) const noexcept {
