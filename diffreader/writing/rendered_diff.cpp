@@ -1,6 +1,7 @@
 #include "diffreader/writing/rendered_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -40,22 +41,37 @@ void TRenderedDiff::appendStaying(std::string_view bytes) {
       bytes.remove_prefix(joined);
       continue;
     }
-    Piece* slot;
-    if (freePieces_ == 0) {
-      blocks_.reserve(blocks_.size() + 1);
-      slot = static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece)));
-      blocks_.push_back(slot);
-      freePieces_ = piecesPerBlock;
-    } else {
-      slot = last_ + 1;
-    }
-    --freePieces_;
-    ++pieceCount_;
     size_t size = std::min<size_t>(bytes.size(), UINT32_MAX);
-    *slot = {bytes.data(), static_cast<uint32_t>(size), when_};
-    last_ = slot;
+    Piece* slot = newPiece();
+    *slot = {bytes.data(), static_cast<uint32_t>(size), when_, 0};
     bytes.remove_prefix(size);
   }
+}
+
+void TRenderedDiff::appendPrefixed(char prefix, std::string_view bytes) {
+  if (prefix == 0 || bytes.size() > UINT32_MAX) {
+    appendCopy(std::string_view(&prefix, 1));
+    appendStaying(bytes);
+    return;
+  }
+  Piece* slot = newPiece();
+  *slot = {bytes.data(), static_cast<uint32_t>(bytes.size()), when_, static_cast<uint8_t>(prefix)};
+}
+
+TRenderedDiff::Piece* TRenderedDiff::newPiece() {
+  Piece* slot;
+  if (freePieces_ == 0) {
+    blocks_.reserve(blocks_.size() + 1);
+    slot = static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece)));
+    blocks_.push_back(slot);
+    freePieces_ = piecesPerBlock;
+  } else {
+    slot = last_ + 1;
+  }
+  --freePieces_;
+  ++pieceCount_;
+  last_ = slot;
+  return slot;
 }
 
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
@@ -113,6 +129,15 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
     // A short line that the input holds otherwise (its last one, or a line written anew) is
     // copied whole.
     appendCopiedLine(prefix, text);
+    return;
+  }
+  if (!samePrefix && prefix.size() == 1) {
+    if (endsInLf) {
+      appendPrefixed(prefix[0], {text.data(), text.size() + 1});
+    } else {
+      appendPrefixed(prefix[0], text.view());
+      appendExpected(lineEndText());
+    }
     return;
   }
   if (!samePrefix) appendStaying(prefix);
@@ -232,6 +257,12 @@ void TRenderedDiff::write(TextOutput& out) const {
   const bool lone = sectionsAppended_ == 1;
   const bool several = sections_ > 1;
   const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone)};
+  // Every byte value, for the prefixes of pieces.
+  static constexpr auto bytes = [] {
+    std::array<char, 256> all{};
+    for (size_t value = 0; value < all.size(); ++value) all[value] = static_cast<char>(value);
+    return all;
+  }();
   std::string_view batch[1024];
   size_t used = 0;
   size_t left = pieceCount_;
@@ -239,11 +270,12 @@ void TRenderedDiff::write(TextOutput& out) const {
     size_t count = std::min(left, piecesPerBlock);
     for (const Piece* piece = block; piece != block + count; ++piece) {
       if (!written[piece->when]) continue;
-      batch[used++] = {piece->data, piece->size};
-      if (used == std::size(batch)) {
+      if (used + 2 > std::size(batch)) {
         out.writeGathered(batch, used);
         used = 0;
       }
+      if (piece->prefix != 0) batch[used++] = {&bytes[piece->prefix], 1};
+      batch[used++] = {piece->data, piece->size};
     }
     left -= count;
   }

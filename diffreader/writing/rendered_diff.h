@@ -45,10 +45,13 @@ class TRenderedDiff {
     ifSeveralOrLone,      // a chunk header of an Index section whose header is ifSeveral:
     unlessSeveralOrLone,  // both counts where the header is written or it is alone
   };
+  // Bytes to write, after a one-byte prefix where `prefix` is not 0: a line whose prefix
+  // changed (a removed or added line turned unchanged) is one piece, not two.
   struct Piece {
     const char* data;
     uint32_t size;
     When when;
+    uint8_t prefix;
   };
 
   // The one line end of the input, which every line written takes.
@@ -94,6 +97,9 @@ class TRenderedDiff {
   }
   // Bytes that stay where they are for the run: of the input, or of the program.
   void appendStaying(std::string_view bytes);
+  // The same after a prefix byte, as a new piece.
+  void appendPrefixed(char prefix, std::string_view bytes);
+  Piece* newPiece();
   // Bytes that the input may hold right where the last piece ends, which then lengthen it;
   // otherwise `bytes` themselves, which stay or, with `copy`, are copied.
   void appendExpected(std::string_view bytes, bool copy = false);
