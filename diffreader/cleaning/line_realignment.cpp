@@ -98,10 +98,25 @@ class Realigner {
 
  private:
   void realign() {
+    // A chunk without removed or without added lines has nothing to align, and costs nothing.
+    bool removed = false;
+    bool added = false;
+    for (const TDiffLine& line : chunk_.lines) {
+      removed = removed || line.lineType == ltOld;
+      added = added || line.lineType == ltNew;
+    }
+    if (!removed || !added) {
+      settleIdenticalLines(chunk_, ignore_);
+      return;
+    }
     // A large chunk whose removed lines share no key with its added ones is left to the plain
     // pass before its lines are noted: the pass only ever shortens the input, so its result
     // is as short as any.
     const bool large = chunk_.lines.size() > keyMeetingFrom;
+    if (large && plainPassLeavesNoRemovedLine()) {
+      settleIdenticalLines(chunk_, ignore_);
+      return;
+    }
     if (large) {
       keyLines(chunk_.lines.size(), [&](size_t k) {
         return std::pair{chunk_.lines[k].text.view(), chunk_.lines[k].lineType};
@@ -153,19 +168,38 @@ class Realigner {
     settleIdenticalLines(chunk_, ignore_);
   }
 
-  // Notes the chunk's lines as they are before any pass; false when there is nothing to
-  // re-align (no removed or no added line) or a marker stands where it follows no line,
-  // which leaves the chunk to the plain pass.
+  // Whether the plain pass is sure to leave no removed line: where every removed run is
+  // followed at once by as many added lines or more whose texts equal the run's in order, and
+  // no marker stands in the chunk, the pass pairs each removed line with its added one. A
+  // result with only added lines is as short as any script (a re-indented block is so), and
+  // is found without the lines noted or their keys taken.
+  bool plainPassLeavesNoRemovedLine() const {
+    const TDiffLines& lines = chunk_.lines;
+    const size_t count = lines.size();
+    for (size_t k = 0; k < count;) {
+      if (lines[k].lineType == ltMissingNewLine) return false;
+      if (lines[k].lineType != ltOld) {
+        ++k;
+        continue;
+      }
+      size_t added = k;
+      while (added < count && lines[added].lineType == ltOld) ++added;
+      const size_t removed = added - k;
+      for (size_t pair = 0; pair < removed; ++pair, ++added) {
+        if (added == count || lines[added].lineType != ltNew ||
+            !linesEqual(lines[k + pair].text, lines[added].text, ignore_)) {
+          return false;
+        }
+      }
+      k = added;
+    }
+    return true;
+  }
+
+  // Notes the chunk's lines as they are before any pass; false where a marker stands where it
+  // follows no line, or a text is too long, which leaves the chunk to the plain pass.
   bool noteChunk() {
     const TDiffLines& lines = chunk_.lines;
-    // A chunk without removed or without added lines has nothing to align, and costs nothing.
-    bool removed = false;
-    bool added = false;
-    for (const TDiffLine& line : lines) {
-      removed = removed || line.lineType == ltOld;
-      added = added || line.lineType == ltNew;
-    }
-    if (!removed || !added) return false;
     noted_.resize(lines.size());
     NotedLine* noted = noted_.data();
     size_t kinds[4] = {0, 0, 0, 0};

@@ -280,6 +280,37 @@ TEST(RealignLinesTest, LargeChunksFindTheirClassesByKeyAndText) {
   }
 }
 
+TEST(RealignLinesTest, LargeReindentedChunksComeOutAsThePlainPassLeavesThem) {
+  // A large chunk whose removed lines each meet an equal added line right after their run is
+  // left to the plain pass; a removed run longer than the added lines after it is not, as an
+  // unchanged line equal to its rest can carry it on to later changes.
+  for (bool longerRun : {false, true}) {
+    TChunk chunk;
+    auto add = [&](std::string text, TLineType type) {
+      chunk.lines.push_back({TLineText(text), type});
+      if (isOldSide(type)) ++chunk.oldCount;
+      if (isNewSide(type)) ++chunk.newCount;
+    };
+    for (int k = 0; k < 3000; ++k) {
+      add("line " + std::to_string(k), ltOld);
+      add("  line " + std::to_string(k), ltNew);
+      if (k == 1500 && longerRun) {
+        for (auto [text, type] : {std::pair{"a", ltOld}, {"b", ltOld}, {"a", ltNew}, {"b", ltBoth}, {"d", ltOld}, {"d", ltNew}}) {
+          add(text, type);
+        }
+      }
+    }
+    TChunk plain = chunk;
+    settleIdenticalLines(plain, bothEnds);
+    TChunk realigned = chunk;
+    realignLines(realigned, bothEnds);
+    EXPECT_EQ(changesOf(realigned), fewestChanges(chunk, bothEnds)) << longerRun;
+    if (!longerRun) {
+      EXPECT_EQ(realigned, plain);
+    }
+  }
+}
+
 TEST(WorkingArrayTest, KeepsItsValuesAsItGrowsPastAHugePageAndShrinks) {
   // Below a huge page the memory is the heap's, from one on it is mapped.
   TWorkingArray<uint32_t> array;
