@@ -577,64 +577,35 @@ class Realigner {
     uint32_t size;
     uint32_t position;
   };
-  static thread_local TWorkingArray<NotedLine> noted_;
-  static thread_local TWorkingArray<uint64_t> notedKeys_;
-  static thread_local TWorkingArray<uint32_t> oldLines_;  // positions in noted_ of each side
-  static thread_local TWorkingArray<uint32_t> newLines_;
-  static thread_local TWorkingArray<uint32_t> oldClasses_;
-  static thread_local TWorkingArray<uint32_t> newClasses_;
-  static thread_local TWorkingArray<uint32_t> slots_;  // the first class of each key
-  static thread_local TWorkingArray<Class> classes_;
-  static thread_local TWorkingArray<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
-  static thread_local TWorkingArray<uint32_t> symbolOfClass_;
-  static thread_local TWorkingArray<uint32_t> classAt_;  // of each line, where found by groups
-  static thread_local TWorkingArray<KeyedLine> keyedLines_;
-  static thread_local TWorkingArray<size_t> groupStarts_;
-  static thread_local TWorkingArray<size_t> groupNext_;
-  static thread_local TWorkingArray<uint32_t> groupSlots_;
-  static thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
-  static thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
-  static thread_local TWorkingArray<uint32_t> newLeft_;
-  static thread_local TWorkingArray<uint32_t> oldSymbols_;
-  static thread_local TWorkingArray<uint32_t> newSymbols_;
-  static thread_local std::vector<TMatch> inner_;
-  static thread_local std::vector<TMatch> matches_;  // positions on the two sides
-  static thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
-  static thread_local std::vector<std::string_view> addedParts_;
-  static thread_local TKeyMeeting keyMeeting_;
-  static thread_local TAnchoredSearch anchoredSearch_;
-  static thread_local std::string squeezed_;  // a compared part without its inner whitespace
-  static thread_local std::vector<TDiffLine> rebuilt_;
+  static inline thread_local TWorkingArray<NotedLine> noted_;
+  static inline thread_local TWorkingArray<uint64_t> notedKeys_;
+  static inline thread_local TWorkingArray<uint32_t> oldLines_;  // positions in noted_ of each side
+  static inline thread_local TWorkingArray<uint32_t> newLines_;
+  static inline thread_local TWorkingArray<uint32_t> oldClasses_;
+  static inline thread_local TWorkingArray<uint32_t> newClasses_;
+  static inline thread_local TWorkingArray<uint32_t> slots_;  // the first class of each key
+  static inline thread_local TWorkingArray<Class> classes_;
+  static inline thread_local TWorkingArray<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
+  static inline thread_local TWorkingArray<uint32_t> symbolOfClass_;
+  static inline thread_local TWorkingArray<uint32_t> classAt_;  // of each line, where found by groups
+  static inline thread_local TWorkingArray<KeyedLine> keyedLines_;
+  static inline thread_local TWorkingArray<size_t> groupStarts_;
+  static inline thread_local TWorkingArray<size_t> groupNext_;
+  static inline thread_local TWorkingArray<uint32_t> groupSlots_;
+  static inline thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
+  static inline thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
+  static inline thread_local TWorkingArray<uint32_t> newLeft_;
+  static inline thread_local TWorkingArray<uint32_t> oldSymbols_;
+  static inline thread_local TWorkingArray<uint32_t> newSymbols_;
+  static inline thread_local std::vector<TMatch> inner_;
+  static inline thread_local std::vector<TMatch> matches_;  // positions on the two sides
+  static inline thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
+  static inline thread_local std::vector<std::string_view> addedParts_;
+  static inline thread_local TKeyMeeting keyMeeting_;
+  static inline thread_local TAnchoredSearch anchoredSearch_;
+  static inline thread_local std::string squeezed_;  // a compared part without its inner whitespace
+  static inline thread_local std::vector<TDiffLine> rebuilt_;
 };
-
-thread_local TWorkingArray<NotedLine> Realigner::noted_;
-thread_local TWorkingArray<uint64_t> Realigner::notedKeys_;
-thread_local TWorkingArray<uint32_t> Realigner::oldLines_;
-thread_local TWorkingArray<uint32_t> Realigner::newLines_;
-thread_local TWorkingArray<uint32_t> Realigner::oldClasses_;
-thread_local TWorkingArray<uint32_t> Realigner::newClasses_;
-thread_local TWorkingArray<uint32_t> Realigner::slots_;
-thread_local TWorkingArray<Realigner::Class> Realigner::classes_;
-thread_local TWorkingArray<uint8_t> Realigner::sidesOfClass_;
-thread_local TWorkingArray<uint32_t> Realigner::symbolOfClass_;
-thread_local TWorkingArray<uint32_t> Realigner::classAt_;
-thread_local TWorkingArray<Realigner::KeyedLine> Realigner::keyedLines_;
-thread_local TWorkingArray<size_t> Realigner::groupStarts_;
-thread_local TWorkingArray<size_t> Realigner::groupNext_;
-thread_local TWorkingArray<uint32_t> Realigner::groupSlots_;
-thread_local TWorkingArray<uint32_t> Realigner::groupClasses_;
-thread_local TWorkingArray<uint32_t> Realigner::oldLeft_;
-thread_local TWorkingArray<uint32_t> Realigner::newLeft_;
-thread_local TWorkingArray<uint32_t> Realigner::oldSymbols_;
-thread_local TWorkingArray<uint32_t> Realigner::newSymbols_;
-thread_local std::vector<TMatch> Realigner::inner_;
-thread_local std::vector<TMatch> Realigner::matches_;
-thread_local std::vector<std::string_view> Realigner::removedParts_;
-thread_local std::vector<std::string_view> Realigner::addedParts_;
-thread_local TKeyMeeting Realigner::keyMeeting_;
-thread_local TAnchoredSearch Realigner::anchoredSearch_;
-thread_local std::string Realigner::squeezed_;
-thread_local std::vector<TDiffLine> Realigner::rebuilt_;
 
 }  // namespace
 
