@@ -84,8 +84,11 @@ class Realigner {
   Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore) : chunk_(chunk), ignore_(ignore) {}
 
   void run() {
+    const size_t lines = chunk_.lines.size();
     realign();
-    // What a large chunk took is given back, so that the rest of the run does not hold it.
+    // What a large chunk took is given back, so that the rest of the run does not hold it; a
+    // smaller one's arrays stay below what is given back.
+    if (lines < (size_t{1} << 15)) return;
     for (TWorkingArray<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
                                          &newLeft_, &oldSymbols_, &newSymbols_}) {
       releaseLarge(*array);
