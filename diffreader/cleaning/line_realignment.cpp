@@ -90,7 +90,7 @@ class Realigner {
     // smaller one's arrays stay below what is given back.
     if (lines < (size_t{1} << 15)) return;
     for (TWorkingArray<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
-                                         &newLeft_, &oldSymbols_, &newSymbols_}) {
+                                         &newLeft_}) {
       releaseLarge(*array);
     }
     releaseLarge(noted_);
@@ -431,6 +431,29 @@ class Realigner {
     return keyMeeting_.meet(keysOf(ltOld), keysOf(ltNew));
   }
 
+  // Replaces the classes of one side from `from` to `to` by their symbols, at the front of
+  // `classes`, leaving out the lines whose class has none; their number. `left` gets the place
+  // of each line kept, or stays empty where none was left out (or none is kept).
+  size_t keepSymbols(TWorkingArray<uint32_t>& classes, size_t from, size_t to, TWorkingArray<uint32_t>& left) {
+    left.clear();
+    size_t kept = 0;
+    bool leftOut = false;
+    for (size_t x = from; x < to; ++x) {
+      const uint32_t symbol = symbolOfClass_[classes[x]];
+      if (symbol == noClass) {
+        if (!leftOut) {
+          leftOut = true;
+          left.reserve(to - from);
+          for (size_t k = 0; k < kept; ++k) left.push_back(static_cast<uint32_t>(from + k));
+        }
+        continue;
+      }
+      if (leftOut) left.push_back(static_cast<uint32_t>(x));
+      classes[kept++] = symbol;
+    }
+    return kept;
+  }
+
   // The matches of the script between the two sides, in matches_ as positions on them; false
   // where no script can have fewer changes than `plainChanges`.
   bool findScript(size_t plainChanges) {
@@ -464,33 +487,15 @@ class Realigner {
       symbolOfClass_[cls] = sidesOfClass_[cls] == 3 ? symbols++ : noClass;
     }
     releaseLarge(sidesOfClass_);
-    oldLeft_.clear();
-    newLeft_.clear();
-    oldSymbols_.clear();
-    newSymbols_.clear();
-    oldLeft_.reserve(n - front - back);
-    oldSymbols_.reserve(n - front - back);
-    newLeft_.reserve(m - front - back);
-    newSymbols_.reserve(m - front - back);
-    for (size_t x = front; x < n - back; ++x) {
-      const uint32_t symbol = symbolOfClass_[oldClasses_[x]];
-      if (symbol == noClass) continue;
-      oldLeft_.push_back(static_cast<uint32_t>(x));
-      oldSymbols_.push_back(symbol);
-    }
-    for (size_t y = front; y < m - back; ++y) {
-      const uint32_t symbol = symbolOfClass_[newClasses_[y]];
-      if (symbol == noClass) continue;
-      newLeft_.push_back(static_cast<uint32_t>(y));
-      newSymbols_.push_back(symbol);
-    }
+    // The symbols take the place of the classes, which are not needed after; where a line
+    // is left out, the places of the lines kept are noted from there on.
+    const size_t na = keepSymbols(oldClasses_, front, n - back, oldLeft_);
+    const size_t nb = keepSymbols(newClasses_, front, m - back, newLeft_);
     releaseLarge(symbolOfClass_);
     const size_t lines = n + m;
     const size_t room = roomPerLine * lines + leastRoom;
-    const uint32_t* a = oldSymbols_.data();
-    const uint32_t* b = newSymbols_.data();
-    const size_t na = oldSymbols_.size();
-    const size_t nb = newSymbols_.size();
+    const uint32_t* a = oldClasses_.data();
+    const uint32_t* b = newClasses_.data();
     // The table's word steps are bounded too: a table past them is left to the greedy search.
     const size_t tableSteps = na * ((nb + 63) / 64);
     if (tableSteps <= tableStepsPerLine * lines + leastRoom && bitTableCells(na, nb, b) <= room) {
@@ -511,7 +516,10 @@ class Realigner {
     }
     matches_.clear();
     for (size_t k = 0; k < front; ++k) matches_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
-    for (const TMatch& match : inner_) matches_.push_back({oldLeft_[match.x], newLeft_[match.y]});
+    auto placeOf = [front](const TWorkingArray<uint32_t>& left, uint32_t k) {
+      return left.empty() ? static_cast<uint32_t>(front + k) : left[k];
+    };
+    for (const TMatch& match : inner_) matches_.push_back({placeOf(oldLeft_, match.x), placeOf(newLeft_, match.y)});
     for (size_t k = back; k > 0; --k) {
       matches_.push_back({static_cast<uint32_t>(n - k), static_cast<uint32_t>(m - k)});
     }
@@ -598,8 +606,6 @@ class Realigner {
   static inline thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
   static inline thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
   static inline thread_local TWorkingArray<uint32_t> newLeft_;
-  static inline thread_local TWorkingArray<uint32_t> oldSymbols_;
-  static inline thread_local TWorkingArray<uint32_t> newSymbols_;
   static inline thread_local std::vector<TMatch> inner_;
   static inline thread_local std::vector<TMatch> matches_;  // positions on the two sides
   static inline thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
