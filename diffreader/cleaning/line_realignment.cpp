@@ -273,6 +273,8 @@ class Realigner {
       if (isNewSide(type)) newLines_.push_back(static_cast<uint32_t>(k)), newClasses_.push_back(cls);
     }
     if (grouped) releaseLarge(classAt_);
+    // Lines are compared by their classes from here on.
+    releaseLarge(notedKeys_);
   }
 
   // The class of the line at `position`, found by its key and then by its text.
@@ -315,19 +317,36 @@ class Realigner {
       if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
     }
     for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
-    groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
-    keyedLines_.resize(groupStarts_[groups]);
+    classAt_.resize(noted_.size());
+    // The groups are taken a quarter of the lines or so at a time, which keeps a quarter of
+    // the lines with their keys and parts at once, for a look at every line's key each time.
+    const size_t linesPerTurn = std::max(groupStarts_[groups] / 4, linesPerGroup);
+    for (size_t first = 0; first < groups;) {
+      size_t end = first + 1;
+      while (end < groups && groupStarts_[end + 1] - groupStarts_[first] <= linesPerTurn) ++end;
+      classesOfGroups(first, end, groupOf);
+      first = end;
+    }
+    releaseLarge(keyedLines_);
+  }
+
+  // The classes of the lines of groups `first` to `end`.
+  template <typename GroupOf>
+  void classesOfGroups(size_t first, size_t end, GroupOf groupOf) {
+    const size_t base = groupStarts_[first];
+    groupNext_.assign(groupStarts_.begin() + static_cast<ptrdiff_t>(first), groupStarts_.begin() + static_cast<ptrdiff_t>(end));
+    keyedLines_.resize(groupStarts_[end] - base);
     for (size_t k = 0; k < noted_.size(); ++k) {
       const NotedLine& line = noted_[k];
-      if (line.type == ltMissingNewLine) continue;
+      const size_t g = groupOf(notedKeys_[k]);
+      if (line.type == ltMissingNewLine || g < first || g >= end) continue;
       const std::string_view part = comparedPart({line.data, line.size}, ignore_);
-      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
-                                                          static_cast<uint32_t>(k)};
+      keyedLines_[groupNext_[g - first]++ - base] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
+                                                    static_cast<uint32_t>(k)};
     }
-    classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
-    for (size_t g = 0; g < groups; ++g) {
-      const KeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+    for (size_t g = first; g < end; ++g) {
+      const KeyedLine* lines = keyedLines_.data() + (groupStarts_[g] - base);
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
       // A slot holds the group's first line of a key, by its place in the group.
       size_t slots = 16;
@@ -362,7 +381,6 @@ class Realigner {
         classAt_[line.position] = cls;
       }
     }
-    releaseLarge(keyedLines_);
   }
 
   // What linesEqual tells of two lines, from their compared parts.
@@ -552,7 +570,9 @@ class Realigner {
       const std::string_view text = textOf(position);
       result.push_back(
           {noted_[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
-      if ((notedKeys_[position] & 1) != 0) result.push_back({TLineText(), ltMissingNewLine});
+      if (position + 1 < noted_.size() && noted_[position + 1].type == ltMissingNewLine) {
+        result.push_back({TLineText(), ltMissingNewLine});
+      }
     };
     size_t x = 0;
     size_t y = 0;
