@@ -254,7 +254,10 @@ class Realigner {
     // for each copy; a mapped array's pages that are never written cost nothing.
     classes_.reserve(noted_.size());
     const bool grouped = noted_.size() > linesPerGroup;
-    if (grouped) classesByGroups();
+    if (grouped) {
+      classesByGroups();
+      releaseLarge(notedKeys_);  // lines are compared by their classes from here on
+    }
     if (!grouped) {
       size_t slots = 16;
       while (slots < 2 * noted_.size()) slots *= 2;
@@ -273,8 +276,6 @@ class Realigner {
       if (isNewSide(type)) newLines_.push_back(static_cast<uint32_t>(k)), newClasses_.push_back(cls);
     }
     if (grouped) releaseLarge(classAt_);
-    // Lines are compared by their classes from here on.
-    releaseLarge(notedKeys_);
   }
 
   // The class of the line at `position`, found by its key and then by its text.
