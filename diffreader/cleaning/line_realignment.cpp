@@ -318,55 +318,19 @@ class Realigner {
       if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
     }
     for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
-    classAt_.resize(noted_.size());
-    // The groups are taken a quarter of the lines or so at a time, which keeps a quarter of
-    // the lines with their keys and parts at once: the lines' positions are first put in
-    // order of their turns, and each turn takes its own.
-    const size_t linesPerTurn = std::max(groupStarts_[groups] / 4, linesPerGroup);
-    turnOfGroup_.resize(groups);
-    turnStarts_.assign(1, 0);
-    for (size_t first = 0; first < groups;) {
-      size_t end = first + 1;
-      while (end < groups && groupStarts_[end + 1] - groupStarts_[first] <= linesPerTurn) ++end;
-      for (size_t g = first; g < end; ++g) turnOfGroup_[g] = static_cast<uint32_t>(turnStarts_.size() - 1);
-      turnStarts_.push_back(groupStarts_[end]);
-      first = end;
-    }
-    groupNext_.assign(turnStarts_.begin(), turnStarts_.end() - 1);
-    turnPositions_.resize(groupStarts_[groups]);
+    groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
+    keyedLines_.resize(groupStarts_[groups]);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      if (noted_[k].type != ltMissingNewLine) {
-        turnPositions_[groupNext_[turnOfGroup_[groupOf(notedKeys_[k])]]++] = static_cast<uint32_t>(k);
-      }
-    }
-    size_t first = 0;
-    for (size_t turn = 0; turn + 1 < turnStarts_.size(); ++turn) {
-      size_t end = first;
-      while (end < groups && turnOfGroup_[end] == turn) ++end;
-      classesOfGroups(first, end, groupOf, turnPositions_.data() + turnStarts_[turn],
-                      turnStarts_[turn + 1] - turnStarts_[turn]);
-      first = end;
-    }
-    releaseLarge(keyedLines_);
-    releaseLarge(turnPositions_);
-  }
-
-  // The classes of the lines of groups `first` to `end`, at the `count` positions given.
-  template <typename GroupOf>
-  void classesOfGroups(size_t first, size_t end, GroupOf groupOf, const uint32_t* positions, size_t count) {
-    const size_t base = groupStarts_[first];
-    groupNext_.assign(groupStarts_.begin() + static_cast<ptrdiff_t>(first), groupStarts_.begin() + static_cast<ptrdiff_t>(end));
-    keyedLines_.resize(count);
-    for (size_t k = 0; k < count; ++k) {
-      const uint32_t position = positions[k];
-      const NotedLine& line = noted_[position];
-      const uint64_t key = notedKeys_[position];
+      const NotedLine& line = noted_[k];
+      if (line.type == ltMissingNewLine) continue;
       const std::string_view part = comparedPart({line.data, line.size}, ignore_);
-      keyedLines_[groupNext_[groupOf(key) - first]++ - base] = {key, part.data(), static_cast<uint32_t>(part.size()), position};
+      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
+                                                          static_cast<uint32_t>(k)};
     }
+    classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
-    for (size_t g = first; g < end; ++g) {
-      const KeyedLine* lines = keyedLines_.data() + (groupStarts_[g] - base);
+    for (size_t g = 0; g < groups; ++g) {
+      const KeyedLine* lines = keyedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
       // A slot holds the group's first line of a key, by its place in the group.
       size_t slots = 16;
@@ -401,6 +365,7 @@ class Realigner {
         classAt_[line.position] = cls;
       }
     }
+    releaseLarge(keyedLines_);
   }
 
   // What linesEqual tells of two lines, from their compared parts.
@@ -642,9 +607,6 @@ class Realigner {
   static inline thread_local TWorkingArray<KeyedLine> keyedLines_;
   static inline thread_local TWorkingArray<size_t> groupStarts_;
   static inline thread_local TWorkingArray<size_t> groupNext_;
-  static inline thread_local TWorkingArray<uint32_t> turnOfGroup_;
-  static inline thread_local TWorkingArray<size_t> turnStarts_;
-  static inline thread_local TWorkingArray<uint32_t> turnPositions_;  // in order of their turns
   static inline thread_local TWorkingArray<uint32_t> groupSlots_;
   static inline thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
   static inline thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
