@@ -263,17 +263,19 @@ class Realigner {
       while (slots < 2 * noted_.size()) slots *= 2;
       slots_.assign(slots, noClass);
     }
-    oldLines_.reserve(oldSideSize_);
-    oldClasses_.reserve(oldSideSize_);
-    newLines_.reserve(newSideSize_);
-    newClasses_.reserve(newSideSize_);
+    oldLines_.resize(oldSideSize_);
+    oldClasses_.resize(oldSideSize_);
+    newLines_.resize(newSideSize_);
+    newClasses_.resize(newSideSize_);
+    size_t x = 0;
+    size_t y = 0;
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
       const TLineType type = noted_[k].type;
       if (type == ltMissingNewLine) continue;
       const uint32_t cls = grouped ? classAt_[k] : classOf(static_cast<uint32_t>(k));
-      if (isOldSide(type)) oldLines_.push_back(static_cast<uint32_t>(k)), oldClasses_.push_back(cls);
-      if (isNewSide(type)) newLines_.push_back(static_cast<uint32_t>(k)), newClasses_.push_back(cls);
+      if (isOldSide(type)) oldLines_[x] = static_cast<uint32_t>(k), oldClasses_[x++] = cls;
+      if (isNewSide(type)) newLines_[y] = static_cast<uint32_t>(k), newClasses_[y++] = cls;
     }
     if (grouped) releaseLarge(classAt_);
   }
