@@ -42,12 +42,32 @@ inline uint64_t hashOfComparedPart(std::string_view text) {
 // that the same group of the second set looks up. Its arrays are kept from use to use.
 class TKeyMeeting {
  public:
-  // `first` and `second` are called, twice each, with a function that takes each key of
-  // their set. Bit 1 of every key is taken as set, so keys that differ only there meet.
-  template <typename First, typename Second>
-  bool meet(First first, Second second) {
-    group(first, groupedFirst_, firstStarts_);
-    group(second, groupedSecond_, secondStarts_);
+  // Whether the sets share a key: `keys` is called twice with a function that takes each key
+  // of both sets and whether it is one of the second, so that both sets are gathered from one
+  // walk over their keys. Bit 1 of every key is taken as set, so keys that differ only there
+  // meet.
+  template <typename Keys>
+  bool meetSets(Keys keys) {
+    firstStarts_.fill(0);
+    secondStarts_.fill(0);
+    keys([&](uint64_t key, bool second) { ++(second ? secondStarts_ : firstStarts_)[(key >> 56) + 1]; });
+    for (size_t g = 0; g < 256; ++g) {
+      firstStarts_[g + 1] += firstStarts_[g];
+      secondStarts_[g + 1] += secondStarts_[g];
+    }
+    std::array<size_t, 256> nextFirst;
+    std::array<size_t, 256> nextSecond;
+    std::copy(firstStarts_.begin(), firstStarts_.end() - 1, nextFirst.begin());
+    std::copy(secondStarts_.begin(), secondStarts_.end() - 1, nextSecond.begin());
+    groupedFirst_.resize(firstStarts_[256]);
+    groupedSecond_.resize(secondStarts_[256]);
+    keys([&](uint64_t key, bool second) {
+      if (second) {
+        groupedSecond_[nextSecond[key >> 56]++] = key | 2;
+      } else {
+        groupedFirst_[nextFirst[key >> 56]++] = key | 2;
+      }
+    });
     bool met = false;
     for (size_t g = 0; g < 256 && !met; ++g) {
       met = meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
@@ -59,19 +79,6 @@ class TKeyMeeting {
   }
 
  private:
-  // Puts the keys in order of their top byte into `grouped`; group g is from starts[g] to
-  // starts[g + 1].
-  template <typename Keys>
-  static void group(Keys keys, TWorkingArray<uint64_t>& grouped, std::array<size_t, 257>& starts) {
-    starts.fill(0);
-    keys([&](uint64_t key) { ++starts[(key >> 56) + 1]; });
-    for (size_t g = 0; g < 256; ++g) starts[g + 1] += starts[g];
-    std::array<size_t, 256> next;
-    std::copy(starts.begin(), starts.end() - 1, next.begin());
-    grouped.resize(starts[256]);
-    keys([&](uint64_t key) { grouped[next[key >> 56]++] = key | 2; });
-  }
-
   bool meetInGroup(const uint64_t* first, size_t firstCount, const uint64_t* second,
                    size_t secondCount);
 

@@ -426,14 +426,12 @@ class Realigner {
   // keys; the plain pass only ever shortens it, so without such a pair its result is as
   // short as any.
   bool inputChangesShareKeys() {
-    auto keysOf = [this](TLineType type) {
-      return [this, type](auto give) {
-        for (size_t k = 0; k < chunk_.lines.size(); ++k) {
-          if (chunk_.lines[k].lineType == type) give(notedKeys_[k]);
-        }
-      };
-    };
-    return keyMeeting_.meet(keysOf(ltOld), keysOf(ltNew));
+    return keyMeeting_.meetSets([this](auto give) {
+      for (size_t k = 0; k < chunk_.lines.size(); ++k) {
+        const TLineType type = chunk_.lines[k].lineType;
+        if (type == ltOld || type == ltNew) give(notedKeys_[k], type == ltNew);
+      }
+    });
   }
 
   // Replaces the classes of one side from `from` to `to` by their symbols, at the front of

@@ -128,23 +128,24 @@ TEST(RealignLinesTest, LargeChunksAreSettledByTheKeysOfTheirChanges) {
 
 TEST(KeyMeetingTest, FindsAKeyInBothSetsWhateverItsGroup) {
   TKeyMeeting meeting;
-  auto set = [](std::vector<uint64_t> keys) {
-    return [keys](auto give) {
-      for (uint64_t key : keys) give(key);
-    };
+  auto meets = [&](std::vector<uint64_t> first, std::vector<uint64_t> second) {
+    return meeting.meetSets([&](auto give) {
+      for (uint64_t key : first) give(key, false);
+      for (uint64_t key : second) give(key, true);
+    });
   };
-  EXPECT_FALSE(meeting.meet(set({}), set({1, 2, 3})));
-  EXPECT_FALSE(meeting.meet(set({4 << 2, 8 << 2}), set({12 << 2, 16 << 2})));
-  EXPECT_TRUE(meeting.meet(set({4 << 2, 0xFF00000000000000ULL}), set({5, 0xFF00000000000000ULL})));
+  EXPECT_FALSE(meets({}, {1, 2, 3}));
+  EXPECT_FALSE(meets({4 << 2, 8 << 2}, {12 << 2, 16 << 2}));
+  EXPECT_TRUE(meets({4 << 2, 0xFF00000000000000ULL}, {5, 0xFF00000000000000ULL}));
   // Bit 1 is taken as set: keys that differ only there meet.
-  EXPECT_TRUE(meeting.meet(set({0x10}), set({0x12})));
+  EXPECT_TRUE(meets({0x10}, {0x12}));
   std::vector<uint64_t> many;
   for (uint64_t k = 0; k < 5000; ++k) many.push_back(k * 0x9E3779B97F4A7C15ULL & ~uint64_t{2});
   std::vector<uint64_t> others;
   for (uint64_t k = 5000; k < 9000; ++k) others.push_back(k * 0x9E3779B97F4A7C15ULL & ~uint64_t{2});
-  EXPECT_FALSE(meeting.meet(set(many), set(others)));
+  EXPECT_FALSE(meets(many, others));
   others.push_back(many[1234]);
-  EXPECT_TRUE(meeting.meet(set(many), set(others)));
+  EXPECT_TRUE(meets(many, others));
 }
 
 // The texts of one side of a chunk, each followed by "\" when a marker follows it.
