@@ -9,8 +9,7 @@ namespace diffscrub {
 
 namespace {
 
-constexpr size_t hugePage = hugePageSize;
-constexpr size_t blockSize = 8 * hugePage;
+constexpr size_t blockSize = 8 * hugePageSize;
 
 size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
@@ -24,7 +23,7 @@ RunArena::~RunArena() {
 }
 
 void RunArena::addBlock(size_t bytes) {
-  size_t size = roundUp(std::max(bytes, blockSize), hugePage);
+  size_t size = roundUp(std::max(bytes, blockSize), hugePageSize);
   if (size < bytes) throw std::bad_alloc();
   char* aligned = static_cast<char*>(mapForHugePages(size));
   char* end = aligned + size;

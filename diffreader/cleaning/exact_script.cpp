@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-
 namespace diffscrub {
 
 namespace {
@@ -207,6 +206,13 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
   return true;
 }
 
+// One more than the largest of the `count` symbols of `sequence`: how many a table needs.
+uint32_t symbolsOf(const uint32_t* sequence, size_t count) {
+  uint32_t symbols = 0;
+  for (size_t k = 0; k < count; ++k) symbols = std::max(symbols, sequence[k] + 1);
+  return symbols;
+}
+
 // The first place in the rising `values` whose value is not below `value`, found by halving
 // without a branch that depends on the values: each step of a search over a random run of
 // pairs would otherwise be mispredicted every other time.
@@ -250,9 +256,7 @@ void TAnchoredSearch::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
   n_ = n;
   b_ = b;
   m_ = m;
-  symbols_ = 0;
-  for (size_t k = 0; k < n; ++k) symbols_ = std::max(symbols_, a[k] + 1);
-  for (size_t k = 0; k < m; ++k) symbols_ = std::max(symbols_, b[k] + 1);
+  symbols_ = std::max(symbolsOf(a, n), symbolsOf(b, m));
   // How often each symbol occurs on each side, and where it stands on the second; the pairs
   // are then found in the order of the first.
   inA_.assign(symbols_, 0);
@@ -348,11 +352,7 @@ bool greedySearchMayFit(size_t leastDifferences, size_t room) {
   return (d + 1) * (d + 2) / 2 <= room;
 }
 
-size_t bitTableCells(size_t n, size_t m, const uint32_t* b) {
-  uint32_t symbols = 0;
-  for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
-  return BitTable::cellsFor(n, m, symbols);
-}
+size_t bitTableCells(size_t n, size_t m, const uint32_t* b) { return BitTable::cellsFor(n, m, symbolsOf(b, m)); }
 
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
                       std::vector<TMatch>& matches, TExactSearch search) {
@@ -361,8 +361,7 @@ bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, 
     matches.clear();
     return true;
   }
-  uint32_t symbols = 0;
-  for (size_t k = 0; k < m; ++k) symbols = std::max(symbols, b[k] + 1);
+  const uint32_t symbols = symbolsOf(b, m);
   const bool tableFits = BitTable::cellsFor(n, m, symbols) <= room;
   if (search == TExactSearch::bitParallel || (search == TExactSearch::fitting && tableFits)) {
     bitParallelMatches(a, n, b, m, symbols, matches);

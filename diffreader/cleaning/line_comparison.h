@@ -59,13 +59,16 @@ inline bool isWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 // byte of each that is not whitespace is left out of both.
 bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b);
 
+// Whether two compared parts (of comparedPart) are equal under `ignore`. Parts that are equal
+// as they stand are equal without their inner whitespace too.
+inline bool comparedPartsEqual(std::string_view x, std::string_view y, TWhiteSpaceIgnore ignore) {
+  return x == y || (ignore.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
+}
+
 // Whether two texts are equal once the whitespace that `ignore` names is taken off both.
 // Inline, because identical-line stripping asks this for most changed lines of a diff.
 inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore ignore) {
-  const std::string_view x = comparedPart(a, ignore);
-  const std::string_view y = comparedPart(b, ignore);
-  // Parts that are equal as they stand are equal without their inner whitespace too.
-  return x == y || (ignore.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
+  return comparedPartsEqual(comparedPart(a, ignore), comparedPart(b, ignore), ignore);
 }
 
 // A compared part without the whitespace between its first and last byte that is not

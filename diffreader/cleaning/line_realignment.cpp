@@ -112,9 +112,9 @@ class Realigner {
       settleIdenticalLines(chunk_, ignore_);
       return;
     }
-    // A large chunk whose removed lines share no key with its added ones is left to the plain
-    // pass before its lines are noted: the pass only ever shortens the input, so its result
-    // is as short as any.
+    // A large chunk that the plain pass surely cleans, or whose removed lines share no key with
+    // its added ones, is left to it before its lines are noted: the pass only ever shortens the
+    // input, so its result is as short as any.
     const bool large = chunk_.lines.size() > keyMeetingFrom;
     if (large && plainPassLeavesNoRemovedLine()) {
       settleIdenticalLines(chunk_, ignore_);
@@ -227,7 +227,7 @@ class Realigner {
     newSideSize_ = newLines;
     // No script has fewer changes than the difference of the sides' lengths.
     leastChanges_ = oldLines > newLines ? oldLines - newLines : newLines - oldLines;
-    return kinds[ltOld] != 0 && kinds[ltNew] != 0 && !strayMarker && !tooLong;
+    return !strayMarker && !tooLong;
   }
 
   // The key of each line, `lineAt(k)` giving its text and type: the hash of its compared
@@ -358,7 +358,7 @@ class Realigner {
         if (first == noClass) {
           cls = newClass(line.position);
           first = static_cast<uint32_t>(k);
-        } else if (partsEqual({lines[first].data, lines[first].size}, {line.data, line.size})) {
+        } else if (comparedPartsEqual({lines[first].data, lines[first].size}, {line.data, line.size}, ignore_)) {
           cls = groupClasses_[first];
         } else {
           cls = classWithText(groupClasses_[first], line.position);
@@ -368,11 +368,6 @@ class Realigner {
       }
     }
     releaseLarge(keyedLines_);
-  }
-
-  // What linesEqual tells of two lines, from their compared parts.
-  bool partsEqual(std::string_view x, std::string_view y) const {
-    return x == y || (ignore_.contains(wsInner) && equalWithoutInnerWhiteSpace(x, y));
   }
 
   uint32_t newClass(uint32_t position) {
@@ -407,14 +402,13 @@ class Realigner {
     addedParts_.clear();
     // The compared parts are taken once and compared as they stand, and where inner
     // whitespace is ignored too, also without it.
-    const bool inner = ignore_.contains(wsInner);
     for (const TDiffLine& line : chunk.lines) {
       if (line.lineType == ltOld) removedParts_.push_back(comparedPart(line.text, ignore_));
       if (line.lineType == ltNew) addedParts_.push_back(comparedPart(line.text, ignore_));
     }
     for (std::string_view removedPart : removedParts_) {
       for (std::string_view addedPart : addedParts_) {
-        if (removedPart == addedPart || (inner && equalWithoutInnerWhiteSpace(removedPart, addedPart))) {
+        if (comparedPartsEqual(removedPart, addedPart, ignore_)) {
           return Sharing::some;
         }
       }
