@@ -89,7 +89,8 @@ struct TDiffFileEntry {
   bool changeInItself = false;
   // The input gave the section hunks (so its file lines go once they have all gone).
   bool hadChunks = false;
-  // The separator line after the index line ended in CR LF, and is written so again.
+  // The index line and the separator line after it ended in CR LF, and are written so again.
+  bool indexLineCr = false;
   bool separatorCr = false;
   // Lines before the file lines: svn's binary notice; git's "diff --git" line and extended
   // header lines. For an sfText entry, its text as stretches of bytes with their line ends,

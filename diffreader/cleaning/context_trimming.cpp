@@ -13,9 +13,10 @@ bool isChange(const TDiffLine& line) { return line.lineType != ltBoth; }
 int32_t asCounter(size_t lines) { return static_cast<int32_t>(static_cast<uint32_t>(lines)); }
 
 // In a unified diff an empty range starts at the line before the hunk ("-11,0" inserts after
-// line 11), so a side whose lines are all trimmed away starts one line earlier.
+// line 11), so a side whose lines are all trimmed away starts one line earlier; never before
+// the start of the file, where a header that named lines from 0 on would put it.
 void startEmptiedRangeEarlier(int32_t countBefore, int32_t countAfter, int32_t& start) {
-  if (countBefore > 0 && countAfter == 0) start = wrappingSubtract(start, 1);
+  if (countBefore > 0 && countAfter == 0 && start > 0) start = wrappingSubtract(start, 1);
 }
 
 // The unchanged lines before the first change and after the last one.

@@ -37,7 +37,7 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
       {"index lines in any case, and without a blank",
        "index: a.txt\n===\n--- a\n+++ a\nINDEX: b.txt\n\n--- b\n+++ b\nIndex:c.txt\n=\n--- c\n+++ "
        "c\n",
-       "Index[a.txt]\nold[a] new[a]\nIndex[b.txt]\nold[b] new[b]\nIndex[.txt]\nold[c] new[c]\n"},
+       "Index[a.txt]\nold[a] new[a]\nIndex[b.txt]\nold[b] new[b]\nIndex[c.txt]\nold[c] new[c]\n"},
       {"one empty line between sections, one at the end",
        "Index: a\n==\n--- a\n+++ a\n@@ -1 +1 @@\n-1\n+2\n\nIndex: b\n==\n--- b\n+++ b\n\n",
        "Index[a]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-1\n+2\nIndex[b]\nold[b] new[b]\n"},
@@ -54,11 +54,9 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
        "--- a\n+++ b\n@@ -1 +1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n",
        "Plain[]\nold[a] new[b]\n@@ -1,1 +1,1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n"},
       {"number forms and the sign of the new start",
-       "--- a\n+++ b\n@@ -$A,0 +3,0 @@\n@@ -1,0 -3,0 @@\n@@ -1,0 3,0 @@\n",
-       "Plain[]\nold[a] new[b]\n@@ -10,0 +3,0 @@\n@@ -1,0 +-3,0 @@\n@@ -1,0 +3,0 @@\n"},
-      {"a side whose count is met still takes lines",
-       "--- a\n+++ b\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n",
-       "Plain[]\nold[a] new[b]\n@@ -1,1 +1,2 @@\n-a\n-b\n+c\n+d\n"},
+       "--- a\n+++ b\n@@ -$A,0 +3,0 @@\n@@ -1,0 3,0 @@\n@@ -2147483647,0 +2147483647,0 @@\n",
+       "Plain[]\nold[a] new[b]\n@@ -10,0 +3,0 @@\n@@ -1,0 +3,0 @@\n"
+       "@@ -2147483647,0 +2147483647,0 @@\n"},
       {"a lone CR inside a body line is part of it", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\ry\n z\n",
        "Plain[]\nold[a] new[b]\n@@ -1,2 +1,2 @@\n x\\x0Dy\n z\n"},
       {"empty lines of every kind", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n \n-\n+\n",
@@ -108,7 +106,7 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "--- a\n+++ a\n\n--- b\n+++ b\n", "Plain[]\nold[a] new[a]\nPlain[]\nold[b] new[b]\n"},
       {"headings and empty context lines in the Index form, CR LF ends",
        "Index: a\r\n====\r\n--- a\r\n+++ a\r\n@@ -1,2 +1,2 @@ f(void)\r\n\r\n-x\r\n+y\r\n",
-       "Index[a\\x0D]\nold[a\\x0D] new[a\\x0D]\n@@ -1,2 +1,2 @@ f(void)\\x0D\n \\x0D\n-x\\x0D\n"
+       "Index[a]\nold[a\\x0D] new[a\\x0D]\n@@ -1,2 +1,2 @@ f(void)\\x0D\n \\x0D\n-x\\x0D\n"
        "+y\\x0D\n"},
       {"no section start anywhere", "hello\nIndex: a\n--- a\n", ""},
       {"a lone CR inside a git diff's line is part of it",
@@ -181,7 +179,7 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
       {"a marker after a chunk without lines",
        "--- a\n+++ b\n@@ -0,0 +0,0 @@\n\\ No newline at end of file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
-      {"two billion lines announced", "--- a\n+++ b\n@@ -1,2147483647 +1,2147483647 @@\n x\n",
+      {"two billion lines announced", "--- a\n+++ b\n@@ -1,2147483646 +1,2147483646 @@\n x\n",
        "Expected chunk line starting with - +, but got: "},
   };
   for (const FailCase& c : cases) {
@@ -244,13 +242,40 @@ TEST(ReadMultipleDiffFilesTest, BadHeaderNumbersRaiseTheConversionFailure) {
   }
 }
 
-TEST(ReadMultipleDiffFilesTest, CountsAddingUpToANegativeNumberAreARangeError) {
-  EXPECT_THROW_MSG(readText("--- a\n+++ b\n@@ -1,-5 +1,1 @@\n"), ERangeError, "Range check error");
-  EXPECT_THROW_MSG(readText("--- a\n+++ b\n@@ -1,-2147483648 +1,-2147483648 @@\n"), ERangeError,
-                   "Range check error");
-  // A small negative count that stays above the limit reads no body at all.
-  EXPECT_EQ(dumpDiff(readText("--- a\n+++ b\n@@ -1,-1 +1,0 @@\n")),
-            "Plain[]\nold[a] new[b]\n@@ -1,-1 +1,0 @@\n");
+// A header that no applier reads, or whose body would be longer than its counts, is refused:
+// written back, it would disagree with its lines.
+TEST(ReadMultipleDiffFilesTest, RejectsHeadersThatDisagreeWithTheirBodies) {
+  const std::vector<FailCase> cases = {
+      {"a second old range", "--- a\n+++ b\n@@ -1,1 -1,1 @@\n", "Invalid hunk header: @@ -1,1 -1,1 @@"},
+      {"a minus before a new start of 0", "--- a\n+++ b\n@@ -1 -0 @@\n", "Invalid hunk header: @@ -1 -0 @@"},
+      {"two signs before the new range", "--- a\n+++ b\n@@ -1 ++1 @@\n", "Invalid hunk header: @@ -1 ++1 @@"},
+      {"a plus and a minus", "--- a\n+++ b\n@@ -1 +-1 @@\n", "Invalid hunk header: @@ -1 +-1 @@"},
+      {"a negative old start", "--- a\n+++ b\n@@ --1,1 +1,1 @@\n", "Invalid hunk header: @@ --1,1 +1,1 @@"},
+      {"a negative count", "--- a\n+++ b\n@@ -1,-1 +1,0 @@\n", "Invalid hunk header: @@ -1,-1 +1,0 @@"},
+      {"the lowest count", "--- a\n+++ b\n@@ -1,-2147483648 +1,-2147483648 @@\n",
+       "Invalid hunk header: @@ -1,-2147483648 +1,-2147483648 @@"},
+      {"a range past the last line number", "--- a\n+++ b\n@@ -1 +2147483647,1 @@\n",
+       "Invalid hunk header: @@ -1 +2147483647,1 @@"},
+      {"a range past it by its count", "--- a\n+++ b\n@@ -1,2147483647 +1 @@\r\n",
+       "Invalid hunk header: @@ -1,2147483647 +1 @@"},
+      {"more old lines than counted", "--- a\n+++ b\n@@ -1,3 +1,3 @@\n-a\n-b\n-c\n-d\n+x\n",
+       "More lines than the counts of @@ -1,3 +1,3 @@, at: -d"},
+      {"more old lines, then the new ones", "--- a\n+++ b\n@@ -1 +1 @@\n- A\n- A\n+  A\n",
+       "More lines than the counts of @@ -1 +1 @@, at: - A"},
+      {"more new lines than counted", "--- a\n+++ b\n@@ -1,2 +1,1 @@ f\r\n+a\r\n+b\r\n",
+       "More lines than the counts of @@ -1,2 +1,1 @@ f, at: +b"},
+      {"context once one side is met", "--- a\n+++ b\n@@ -1,1 +1,2 @@\n-a\n x\n",
+       "More lines than the counts of @@ -1,1 +1,2 @@, at:  x"},
+      {"an empty context line once one side is met", "--- a\n+++ b\n@@ -1,1 +1,2 @@\n+a\n+b\n\n",
+       "More lines than the counts of @@ -1,1 +1,2 @@, at: "},
+      {"a side met, in a git section", "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,1 +1,2 @@\n-a\n-b\n",
+       "More lines than the counts of @@ -1,1 +1,2 @@, at: -b"},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW_MSG(readText(c.input), EParseException, c.message);
+    EXPECT_THROW_MSG(readText(c.input, {}, nullptr, 1), EParseException, c.message);
+  }
 }
 
 TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {

@@ -101,43 +101,54 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
 // write them so); it is handed on as this one.
 constexpr std::string_view emptyContextLine = " ";
 
-// Reads the body lines of a chunk with the given counts and hands each one, whole, with its
-// kind and its text to `take`.
+// A body line of a side whose count is met while the other's is not: the header is wrong,
+// and taking the line would write a header that disagrees with its body.
+[[noreturn]] void throwMoreLinesThanCounts(std::string_view headerLine, std::string_view line) {
+  throw EParseException(joined(joined("More lines than the counts of ", withoutCr(headerLine)),
+                               joined(", at: ", withoutCr(line))));
+}
+
+// Reads the body lines of the chunk of `headerLine` with the given counts, which are not
+// negative, and hands each one, whole, with its kind and its text to `take`.
 template <typename Take>
-void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take take) {
+void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCount,
+                   int32_t newCount, Take take) {
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
+  // A context line counts on both sides, so both must still be open for it.
+  auto takeContext = [&](std::string_view read, std::string_view line, std::string_view text) {
+    if (oldSeen >= oldCount || newSeen >= newCount) throwMoreLinesThanCounts(headerLine, read);
+    ++oldSeen;
+    ++newSeen;
+    take(ltBoth, line, text);
+  };
   while (oldSeen < oldCount || newSeen < newCount) {
     const std::string_view line = input.readLine();
     switch (line.empty() ? '\0' : line.front()) {
       case ' ':
-        oldSeen = wrappingAdd(oldSeen, 1);
-        newSeen = wrappingAdd(newSeen, 1);
-        take(ltBoth, line, line.substr(1));
+        takeContext(line, line, line.substr(1));
         break;
       case '-':
-        oldSeen = wrappingAdd(oldSeen, 1);
+        if (oldSeen >= oldCount) throwMoreLinesThanCounts(headerLine, line);
+        ++oldSeen;
         take(ltOld, line, line.substr(1));
         break;
       case '+':
-        newSeen = wrappingAdd(newSeen, 1);
+        if (newSeen >= newCount) throwMoreLinesThanCounts(headerLine, line);
+        ++newSeen;
         take(ltNew, line, line.substr(1));
         break;
       case '\0':
         // The end of the input reads as an empty line too, and stays an error.
         if (line.data() == nullptr)
           throw EParseException("Expected chunk line starting with - +, but got: ");
-        oldSeen = wrappingAdd(oldSeen, 1);
-        newSeen = wrappingAdd(newSeen, 1);
-        take(ltBoth, emptyContextLine, emptyContextLine.substr(1));
+        takeContext(line, emptyContextLine, emptyContextLine.substr(1));
         break;
       default:
         // Where only LF ends lines, an empty line of a CR LF diff is its CR, and a marker
         // keeps its CR as its text.
         if (line == "\r") {
-          oldSeen = wrappingAdd(oldSeen, 1);
-          newSeen = wrappingAdd(newSeen, 1);
-          take(ltBoth, line, line);
+          takeContext(line, line, line);
         } else if (isMarkerLine(line)) {
           take(ltMissingNewLine, line, line.substr(missingNewLineMarker.size()));
         } else {
@@ -147,9 +158,10 @@ void readBodyLines(TextInput& input, int32_t oldCount, int32_t newCount, Take ta
   }
 }
 
-DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, TChunk& result) {
-  int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
-  if (announced < 0) throw ERangeError();
+DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, std::string_view headerLine,
+                                                  TChunk& result) {
+  // The header's counts are not negative, so this is too.
+  const int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
   // A body has no more lines than the input has bytes left, which settles the room for
   // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
   size_t left = input.bytesLeftInMemory();
@@ -163,7 +175,7 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, TChunk& resu
     TDiffLines& lines = result.lines;
     lines.reserve(reserved);
     readBodyLines(
-        input, result.oldCount, result.newCount,
+        input, headerLine, result.oldCount, result.newCount,
         [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
           if (lines.size() == lines.capacity()) [[unlikely]] {
             lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
@@ -187,11 +199,23 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, TChunk& resu
     ~EmptyOnExit() { lines.clear(); }
   } emptyOnExit{body};
   body.reserve(reserved);
-  readBodyLines(input, result.oldCount, result.newCount,
+  // The header line may stand in the input's buffer, which the body's lines then take over.
+  const THeldLine header(input, headerLine);
+  readBodyLines(input, header.view(), result.oldCount, result.newCount,
                 [](TLineType type, std::string_view, std::string_view text) {
                   body.push_back({TLineText(text), type});
                 });
   result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+}
+
+[[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
+  throw EParseException(joined("Invalid hunk header: ", headerLine));
+}
+
+// Whether a range names lines a file can have: no negative start or count, and an end that a
+// line number can hold, so that no move of the range by its own lines wraps.
+bool isLineRange(int32_t start, int32_t count) {
+  return start >= 0 && count >= 0 && int64_t{start} + count <= INT32_MAX;
 }
 
 // Reads the header line's numbers into `result` and reports the chunk; returns what follows
@@ -203,7 +227,14 @@ std::string_view readChunkHeader(std::string_view headerLine, TChunk& result,
   }
   std::string_view rest = headerLine.substr(4);
   readRange(rest, result.oldStart, result.oldCount);
+  // The new range takes one "+" at most, which may also be left out.
+  const bool signed_ = rest.starts_with('-') || rest.starts_with("++") || rest.starts_with("+-");
+  if (signed_) throwInvalidHeader(headerLine);
   readRange(rest, result.newStart, result.newCount);
+  if (!isLineRange(result.oldStart, result.oldCount) ||
+      !isLineRange(result.newStart, result.newCount)) {
+    throwInvalidHeader(headerLine);
+  }
   if (globalDiffReadFlags.contains(gfVerboseOutputChunks)) {
     writeVerboseLine(progress, "  Read chunk: -" + integerToText(result.oldStart) + "," +
                                    integerToText(result.oldCount) + "  +" +
@@ -233,7 +264,7 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
                TextOutput& progress) {
   // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
   result.heading = keptText(input, readHeaderAndHeading(headerLine, result, progress));
-  readChunkBody(input, result);
+  readChunkBody(input, headerLine, result);
 }
 
 void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
@@ -241,7 +272,8 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
   TChunk numbers;
   readHeaderAndHeading(headerLine, numbers, progress);
   lines.push_back(keptText(input, headerLine));
-  readBodyLines(input, numbers.oldCount, numbers.newCount,
+  const THeldLine header(input, headerLine);
+  readBodyLines(input, header.view(), numbers.oldCount, numbers.newCount,
                 [&](TLineType, std::string_view line, std::string_view) {
                   // An empty context line stays empty, as it stood.
                   lines.push_back(line.data() == emptyContextLine.data() ? TLineText()

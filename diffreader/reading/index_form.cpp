@@ -6,6 +6,7 @@
 
 #include "diffreader/reading/index_form.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "diffreader/reading/git_headers.h"
@@ -15,6 +16,9 @@
 namespace diffscrub {
 
 namespace {
+
+// An index line begins so, in any case; the name follows after blanks.
+constexpr std::string_view indexLineStart = "Index:";
 
 // Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
 // line after the hunks is the section's and goes.
@@ -130,8 +134,11 @@ TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool 
                              TDiffFileEntry& entry, TextOutput& progress) {
   entry.form = sfIndex;
   entry.separatorCr = separatorCr;
-  if (indexLine.size() > 7) entry.indexName = keptText(input, indexLine.substr(7));
-  reportSection(progress, withoutCr(entry.indexName));
+  entry.indexLineCr = indexLine.ends_with('\r');
+  std::string_view name = withoutCr(indexLine).substr(indexLineStart.size());
+  name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+  entry.indexName = keptText(input, name);
+  reportSection(progress, entry.indexName);
   TSectionEnd end = readIndexBody(input, entry, progress);
   if (end.next && beginsPropertyBlock(*end.next)) {
     end = {readPropertyBlock(input, *end.next, entry.propertyBlock)};

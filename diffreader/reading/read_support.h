@@ -62,8 +62,10 @@ inline bool beginsWith(std::string_view line, std::string_view prefix) {
 // only LF ends lines.
 inline bool isMarkerLine(std::string_view line) { return withoutCr(line) == missingNewLineMarker; }
 
-// A parse error's message: what was expected, then what was found.
+// A parse error's message: what was expected, then what was found. A line found is quoted
+// without the CR of its line end.
 inline std::string joined(std::string_view expected, std::string_view found) {
+  found = withoutCr(found);
   std::string text;
   text.reserve(expected.size() + found.size());
   text.append(expected).append(found);

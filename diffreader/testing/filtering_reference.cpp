@@ -117,8 +117,8 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
     }
   }
 
-  if (oldCountBefore > 0 && chunk.oldCount == 0) chunk.oldStart = wrappingSubtract(chunk.oldStart, 1);
-  if (newCountBefore > 0 && chunk.newCount == 0) chunk.newStart = wrappingSubtract(chunk.newStart, 1);
+  if (oldCountBefore > 0 && chunk.oldCount == 0 && chunk.oldStart > 0) chunk.oldStart = wrappingSubtract(chunk.oldStart, 1);
+  if (newCountBefore > 0 && chunk.newCount == 0 && chunk.newStart > 0) chunk.newStart = wrappingSubtract(chunk.newStart, 1);
 }
 
 }  // namespace diffscrub::reference

@@ -51,7 +51,9 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
     const bool indexHeader = writesIndexHeader(entry, several, k > 0 && files[k - 1].form == sfText);
     if (indexHeader) {
       out.write("Index: ");
-      writeLineEnded(out, entry.indexName, lineEnd);
+      out.write(entry.indexName);
+      if (entry.indexLineCr) out.write('\r');
+      out.write(lineEnd);
       out.write(indexSeparatorLine);
       if (entry.separatorCr) out.write('\r');
       out.write(lineEnd);
@@ -60,7 +62,7 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
     if (writesFileLines(entry))
       writeFileLinesAndChunks(out, entry.diff, writesBothCounts(entry, indexHeader, sections == 1), lineEnd);
     if (!entry.propertyBlock.empty()) {
-      out.write(lineEnd);
+      out.write(propertyGapLine(entry, lineEnd));
       for (const TLineText& line : entry.propertyBlock) writeLineEnded(out, line, lineEnd);
     }
     tail = tailOf(entry);

@@ -227,7 +227,13 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
     when_ = headerIfSeveral ? ifSeveral : always;
-    appendLine("Index: ", entry.indexName);
+    if (entry.indexLineCr && lineEnd() == '\n') {
+      appendExpected("Index: ");
+      appendExpected(entry.indexName, !entry.indexName.borrowed());
+      appendExpected("\r\n");
+    } else {
+      appendLine("Index: ", entry.indexName);
+    }
     appendExpected(entry.separatorCr ? separatorLines[1] : separatorLines[lineEnd() == '\n' ? 0 : 2]);
     when_ = always;
   }
@@ -245,7 +251,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk, counts);
   }
   if (!entry.propertyBlock.empty()) {
-    appendExpected(lineEndText());
+    appendExpected(propertyGapLine(entry, lineEnd()));
     for (const TLineText& line : entry.propertyBlock) appendLine({}, line);
   }
   tail_ = tailOf(entry);

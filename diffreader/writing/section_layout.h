@@ -55,6 +55,13 @@ inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritte
          ((entry.form == sfIndex || entry.form == sfPlain) && loneSection);
 }
 
+// The empty line written before a property block: it ends as the block's first line does.
+inline std::string_view propertyGapLine(const TDiffFileEntry& entry, char lineEnd) {
+  if (lineEnd != '\n') return "\r";
+  return entry.propertyBlock.empty() || !entry.propertyBlock.front().view().ends_with('\r') ? "\n"
+                                                                                         : "\r\n";
+}
+
 // Where the written form stands after a section, for text written right after it.
 struct TSectionTail {
   enum End { other, gitHeader, fileLines, hunk } end = other;
