@@ -140,7 +140,11 @@ bool TextInput::fill(size_t& scan) {
 std::string_view TextInput::readLineSlowly(size_t scan) {
   for (;;) {
     if (scan == end_) {
-      if (!fill(scan)) return begin_ == end_ ? std::string_view() : takeLine(end_, 0);
+      if (!fill(scan)) {
+        if (begin_ == end_) return {};
+        readUnterminatedLine_ = true;
+        return takeLine(end_, 0);
+      }
       scan = static_cast<size_t>(findLineEnd(buffer_ + scan, buffer_ + end_) - buffer_);
       if (scan == end_) continue;
       if (buffer_[scan] == '\n') return takeLine(scan, 1);

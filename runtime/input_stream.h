@@ -136,6 +136,7 @@ class TextInput {
   // next readLine() returns it again: for readers that must look one line ahead.
   void unreadLine(std::string_view line) noexcept {
     begin_ = static_cast<size_t>(line.data() - buffer_);
+    readUnterminatedLine_ = false;
     dropWindow();
   }
 
@@ -150,6 +151,17 @@ class TextInput {
     if (source_ == nullptr) return line.data() + line.size() < buffer_ + end_;
     return keepIn_ != nullptr;
   }
+
+  // Whether `line`, which this input gave last or stays, is the last line of the input and
+  // has no terminator: it ends right where the bytes read so far end. (A copy of such a line
+  // is not known for it.)
+  bool endsWithoutTerminator(std::string_view line) const noexcept {
+    return line.data() != nullptr && line.data() + line.size() == buffer_ + end_;
+  }
+
+  // Whether the last line read, and not given back, was the input's last and had no
+  // terminator.
+  bool readUnterminatedLine() const noexcept { return readUnterminatedLine_; }
 
   // Whether the `size` bytes from `from` on lie within bytes that stay: those already in
   // memory, or the block that lines are read from now when blocks are kept. Anything else,
@@ -259,6 +271,7 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
+  bool readUnterminatedLine_ = false;
   // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;

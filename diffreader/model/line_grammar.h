@@ -1,11 +1,13 @@
 #pragma once
 
-// What the reader and the writer both need to know of how a line is read: which lines right
-// after a hunk would still be taken as part of it. The writer asks so that text it puts after
-// a section reads back as text.
+// What the reader and the writer both need to know of how a line is read: which lines start
+// a section, and which lines right after a hunk would still be taken as part of it. The writer
+// asks so that text it puts after a section, or after other text, reads back as text.
 
 #include <optional>
 #include <string_view>
+
+#include "runtime/ascii.h"
 
 namespace diffscrub {
 
@@ -18,6 +20,26 @@ inline std::string_view withoutCr(std::string_view line) {
 
 // Whether a line holds nothing but its line end.
 inline bool isEmptyLine(std::string_view line) { return withoutCr(line).empty(); }
+
+// Whether a line is an index line's separator: "=" bytes alone, at least one.
+inline bool isSeparatorLine(std::string_view line) {
+  line = withoutCr(line);
+  return !line.empty() && line.find_first_not_of('=') == std::string_view::npos;
+}
+
+// Whether the lines `last`, `first` and `second` (each there or not), standing one after the
+// other outside any section, start a section at `last`: an index line followed by a separator
+// or by an empty line and a "--- " line; a "diff " line followed by a "--- " line; a "--- "
+// line followed by a "+++ " line. The first bytes of `last` are enough.
+inline bool startsSection(std::optional<std::string_view> last, std::optional<std::string_view> first,
+                          std::optional<std::string_view> second) {
+  if (!last || !first) return false;
+  if (beginsWithIgnoringAsciiCase(*last, "Index:")) {
+    return isSeparatorLine(*first) || (isEmptyLine(*first) && second && second->starts_with("--- "));
+  }
+  return (last->starts_with("diff ") && first->starts_with("--- ")) ||
+         (last->starts_with("--- ") && first->starts_with("+++ "));
+}
 
 // Whether a line is the one that a mail puts before its signature ("-- ", or "--" where the
 // blank was stripped on the way).

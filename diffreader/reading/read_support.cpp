@@ -13,10 +13,11 @@ TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
 }
 
 void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line) {
-  const char end = input.lineEnd();
-  if (input.linesStay() && line.data() != nullptr && input.mayReadByteAfter(line) &&
-      line.data()[line.size()] == end) {
-    const size_t size = line.size() + 1;
+  // The last line of an input that ends without a line end stays without one where it is
+  // the input's; a copy gets one here, which the scan takes off again at the end.
+  const bool ended = !input.endsWithoutTerminator(line);
+  if (input.linesStay() && line.data() != nullptr) {
+    const size_t size = line.size() + (ended ? 1 : 0);
     if (!stretches.empty()) {
       TLineText& last = stretches.back();
       if (last.data() + last.size() == line.data() && last.lengthenBorrowed(size)) return;
@@ -24,10 +25,9 @@ void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::stri
     stretches.push_back(TLineText::borrowing({line.data(), size}));
     return;
   }
-  // The last line of an input that ends without a line end gets one, as every line written.
   std::string copy;
   copy.reserve(line.size() + 1);
-  copy.append(line).push_back(end);
+  copy.append(line).push_back(input.lineEnd());
   stretches.push_back(TLineText(copy));
 }
 

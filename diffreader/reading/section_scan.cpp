@@ -22,13 +22,6 @@ namespace diffscrub {
 
 namespace {
 
-bool isSeparatorLine(std::string_view line) {
-  line = withoutCr(line);
-  // Nearly every separator is the writer's own, which one comparison settles.
-  return line == indexSeparatorLine ||
-         (!line.empty() && line.find_first_not_of('=') == std::string_view::npos);
-}
-
 class SectionScanner {
  public:
   SectionScanner(TextInput& input, TDiffFileSink& sink, TextOutput& progress)
@@ -42,6 +35,7 @@ class SectionScanner {
       const THeldLine line(input_, *at.next);
       at = readFrom(line.view(), at.afterHunk);
     }
+    if (text_ != nullptr && input_.readUnterminatedLine()) keepLastLineUnterminated(text_->header);
     // Text is finished only where there is a diff for it to stand in.
     if (text_ != nullptr && sections_ > 0) sink_.finish();
     if (sections_ == 0 && onlyEmptyLines_) throw EParseException("No input");
@@ -110,6 +104,15 @@ class SectionScanner {
     }
     keepAsText(line, afterHunk, next);
     return {nextLineOf(input_)};
+  }
+
+  // Text is written byte for byte: where the input's last line has no line end, the text
+  // that it ends has none either. (Only a copy of that line was given one.)
+  void keepLastLineUnterminated(TVerbatimLines& text) {
+    if (text.empty() || !text.back().view().ends_with(input_.lineEnd())) return;
+    TLineText& last = text.back();
+    std::string_view bytes = last.view().substr(0, last.size() - 1);
+    last = last.borrowed() ? TLineText::borrowing(bytes) : TLineText(bytes);
   }
 
   // A line of text; right after a hunk, one that could only continue it fails.

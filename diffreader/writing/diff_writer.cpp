@@ -39,16 +39,25 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
   if (sections == 0) return;
   const bool several = std::count_if(files.begin(), files.end(), countsAsIndexSection) > 1;
   TSectionTail tail;
+  TTextTail textTail;
   for (size_t k = 0; k < files.size(); ++k) {
     const TDiffFileEntry& entry = files[k];
     if (k + 1 < files.size()) prefetchTexts(files[k + 1].diff);
+    // Entries of text that follow each other had a section between them, which went.
+    const bool afterText = k > 0 && files[k - 1].form == sfText;
     if (isKeptAsBytes(entry)) {
-      if (entry.form == sfText) out.write(separatorBeforeText(tail, entry.header, lineEnd));
+      if (entry.form == sfText) {
+        out.write(afterText ? separatorBetweenTexts(textTail, entry.header, lineEnd)
+                            : separatorBeforeText(tail, entry.header, lineEnd));
+        if (!afterText) textTail = {};
+        noteTextLines(textTail, entry.header, lineEnd);
+      }
       for (const TLineText& stretch : entry.header) out.write(stretch);
       tail = {};
       continue;
     }
-    const bool indexHeader = writesIndexHeader(entry, several, k > 0 && files[k - 1].form == sfText);
+    if (afterText) out.write(separatorBeforeSection(textTail, entry, lineEnd));
+    const bool indexHeader = writesIndexHeader(entry, several, afterText);
     if (indexHeader) {
       out.write("Index: ");
       out.write(entry.indexName);

@@ -205,8 +205,13 @@ void TRenderedDiff::appendChunk(const TChunk& chunk, Counts counts) {
 
 void TRenderedDiff::append(const TDiffFileEntry& entry) {
   if (isKeptAsBytes(entry)) {
-    std::string_view separator = entry.form == sfText ? separatorBeforeText(tail_, entry.header, lineEnd())
-                                                      : std::string_view();
+    std::string_view separator;
+    if (entry.form == sfText) {
+      separator = lastWasText_ ? separatorBetweenTexts(textTail_, entry.header, lineEnd())
+                               : separatorBeforeText(tail_, entry.header, lineEnd());
+      if (!lastWasText_) textTail_ = {};
+      noteTextLines(textTail_, entry.header, lineEnd());
+    }
     if (!separator.empty()) appendStaying(separator);
     for (const TLineText& stretch : entry.header) {
       if (stretch.borrowed()) {
@@ -221,19 +226,18 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     return;
   }
   const bool afterText = std::exchange(lastWasText_, false);
+  if (afterText) appendStaying(separatorBeforeSection(textTail_, entry, lineEnd()));
   ++sectionsAppended_;
   if (countsAsIndexSection(entry)) ++sections_;
   const bool headerIfSeveral = writesIndexHeader(entry, true) && !writesIndexHeader(entry, false, afterText);
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
     when_ = headerIfSeveral ? ifSeveral : always;
-    if (entry.indexLineCr && lineEnd() == '\n') {
-      appendExpected("Index: ");
-      appendExpected(entry.indexName, !entry.indexName.borrowed());
-      appendExpected("\r\n");
-    } else {
-      appendLine("Index: ", entry.indexName);
-    }
+    // The name need not follow "Index: " in the input ("Index:name", "INDEX: name"): the
+    // line is put together from its parts, each joining the input where it stands so.
+    appendExpected("Index: ");
+    appendExpected(entry.indexName, !entry.indexName.borrowed());
+    appendExpected(entry.indexLineCr && lineEnd() == '\n' ? "\r\n" : lineEndText());
     appendExpected(entry.separatorCr ? separatorLines[1] : separatorLines[lineEnd() == '\n' ? 0 : 2]);
     when_ = always;
   }

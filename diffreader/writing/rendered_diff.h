@@ -122,6 +122,8 @@ class TRenderedDiff {
   bool lastWasText_ = false;
   // Where the last entry appended left the written form, for text that follows it.
   TSectionTail tail_{};
+  // The last lines of text appended, while the last entry appended is text.
+  TTextTail textTail_{};
 };
 
 }  // namespace diffscrub

@@ -4,6 +4,7 @@
 // form share.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -95,6 +96,67 @@ inline std::pair<std::string_view, std::optional<std::string_view>> firstTextLin
     if (found == 2) break;
   }
   return {lines[0].value_or(std::string_view()), lines[1]};
+}
+
+// The last two lines of text written, their first bytes only, for the text or section that
+// the output goes on with: where a section went between them, together they might read as
+// the start of a section.
+struct TTextTail {
+  static constexpr size_t kept = 8;  // enough for every test of a section's start
+  std::optional<std::string> beforeLast;
+  std::optional<std::string> last;
+  bool lastEndsInCr = false;
+};
+
+// Notes the last lines of `text` after what `tail` holds (text written before it without a
+// section between, or nothing).
+inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char lineEnd) {
+  std::optional<std::string> found[2];  // the last line, then the one before it
+  size_t count = 0;
+  // A stretch holds whole lines, each with its line end but for the input's very last one.
+  for (auto stretch = text.rbegin(); stretch != text.rend() && count < 2; ++stretch) {
+    std::string_view rest = stretch->view();
+    if (rest.ends_with(lineEnd)) rest.remove_suffix(1);
+    while (count < 2) {
+      const size_t end = rest.rfind(lineEnd);
+      const std::string_view line = end == std::string_view::npos ? rest : rest.substr(end + 1);
+      if (count == 0) tail.lastEndsInCr = line.ends_with('\r');
+      found[count++] = std::string(line.substr(0, TTextTail::kept));
+      if (end == std::string_view::npos) break;
+      rest = rest.substr(0, end);
+    }
+  }
+  if (count == 0) return;
+  tail.beforeLast = count == 2 ? std::move(found[1]) : std::move(tail.last);
+  tail.last = std::move(found[0]);
+}
+
+// The empty line that sets apart text written before a section from what follows, where a
+// section went between them and together they would start a section; empty where none is
+// needed. `first` and `second` are the lines that follow. The line ends as the text's last.
+inline std::string_view separatorAfterText(const TTextTail& tail, std::optional<std::string_view> first,
+                                           std::optional<std::string_view> second, char lineEnd) {
+  const bool needed = startsSection(tail.last, first, second) ||
+                      (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first));
+  if (!needed) return {};
+  if (lineEnd == '\n' && tail.lastEndsInCr) return "\r\n";
+  return lineEnd == '\n' ? "\n" : "\r";
+}
+
+// The same for text that follows text where a section went.
+inline std::string_view separatorBetweenTexts(const TTextTail& tail, const TVerbatimLines& text,
+                                              char lineEnd) {
+  if (text.empty()) return {};
+  auto [first, second] = firstTextLines(text, lineEnd);
+  return separatorAfterText(tail, first, second, lineEnd);
+}
+
+// The same for a section that follows text: one that opens with its "--- " line may complete
+// what the text ends with. (An Index section after text is written with its index header.)
+inline std::string_view separatorBeforeSection(const TTextTail& tail, const TDiffFileEntry& entry,
+                                               char lineEnd) {
+  const bool opensWithFileLines = entry.form != sfIndex && entry.header.empty() && writesFileLines(entry);
+  return opensWithFileLines ? separatorAfterText(tail, "--- ", std::nullopt, lineEnd) : std::string_view();
 }
 
 // The empty line that sets text apart from the section written before it, where the text's
