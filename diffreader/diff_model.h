@@ -98,6 +98,10 @@ struct TDiffFileEntry {
   TVerbatimLines header{};
   // svn's "Property changes on:" block, written after the hunks with an empty line before it.
   TVerbatimLines propertyBlock{};
+  // For text that a section follows: where a mail's diffstat begins in it (its "---" line),
+  // in bytes from its start, or 0 where it has none. It goes when every section up to the
+  // next text goes, as a mail without a patch has none.
+  size_t diffstatAt = 0;
   bool operator==(const TDiffFileEntry&) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include "diffreader/reading/git_form.h"
 #include "diffreader/reading/index_form.h"
 #include "diffreader/reading/recursive_form.h"
+#include "diffreader/reading/text_kinds.h"
 
 namespace diffscrub {
 
@@ -30,15 +31,29 @@ class SectionScanner {
   void read() {
     input_.chooseLineEndsByInput();
     TSectionEnd at{nextLineOf(input_)};
+    if (at.next && at.next->starts_with(utf8ByteOrderMark)) {
+      // The mark is kept as text of its own, and the line goes on after it.
+      const THeldLine line(input_, *at.next);
+      keepByteOrderMark(line.view().substr(0, utf8ByteOrderMark.size()));
+      at = readFrom(line.view().substr(utf8ByteOrderMark.size()), false);
+    }
     while (at.next) {
       // Looking at the lines after it may move a line that does not stay.
       const THeldLine line(input_, *at.next);
       at = readFrom(line.view(), at.afterHunk);
     }
     if (text_ != nullptr && input_.readUnterminatedLine()) keepLastLineUnterminated(text_->header);
-    // Text is finished only where there is a diff for it to stand in.
-    if (text_ != nullptr && sections_ > 0) sink_.finish();
-    if (sections_ == 0 && onlyEmptyLines_) throw EParseException("No input");
+    if (sections_ == 0) {
+      if (onlyEmptyLines_) throw EParseException("No input");
+      // Text alone may be a diff in a form that no reader sees: saying nothing would read as
+      // "nothing but whitespace changed".
+      std::optional<std::string_view> reason;
+      if (text_ != nullptr) reason = unreadableDiffReason(text_->header, input_.lineEnd());
+      if (reason) throw EParseException(joined("No diff found in the input: ", *reason));
+    }
+    // Text is finished only where there is a diff for it to stand in: a section, or a notice
+    // about files.
+    if (text_ != nullptr && (sections_ > 0 || noticeSeen_)) sink_.finish();
   }
 
  private:
@@ -121,14 +136,44 @@ class SectionScanner {
       throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", line));
     }
     if (onlyEmptyLines_ && !isEmptyLine(line)) onlyEmptyLines_ = false;
-    if (text_ == nullptr) text_ = &startTextEntry(sink_);
+    if (!noticeSeen_ && isNoticeLine(line)) noticeSeen_ = true;
+    startText();
+    noteDiffstat(line);
     appendTextLine(text_->header, input_, line);
+    textBytes_ += line.size() + 1;
+  }
+
+  void startText() {
+    if (text_ != nullptr) return;
+    text_ = &startTextEntry(sink_);
+    textBytes_ = 0;
+    diffstatAt_ = 0;
+  }
+
+  void keepByteOrderMark(std::string_view mark) {
+    onlyEmptyLines_ = false;
+    startText();
+    text_->header.push_back(keptText(input_, mark));
+    textBytes_ += mark.size();
+  }
+
+  // Follows where a mail's diffstat may begin: at a "---" line after some text, with only the
+  // lines of a diffstat after it.
+  void noteDiffstat(std::string_view line) {
+    if (withoutCr(line) == "---" && textBytes_ > 0) {
+      diffstatAt_ = textBytes_;
+    } else if (diffstatAt_ != 0 && !isDiffstatLine(line)) {
+      diffstatAt_ = 0;
+    }
   }
 
   // Reads one section with `read`, which fills the entry it is given.
   template <typename Read>
   TSectionEnd readSection(Read read) {
-    if (text_ != nullptr) sink_.finish();
+    if (text_ != nullptr) {
+      text_->diffstatAt = diffstatAt_;
+      sink_.finish();
+    }
     text_ = nullptr;
     onlyEmptyLines_ = false;
     // A single-file diff names no file: the first section is named once another follows.
@@ -146,6 +191,9 @@ class SectionScanner {
   // The name of the first section where it is a "--- " one, for its progress line.
   std::optional<std::string> firstName_;
   bool onlyEmptyLines_ = true;
+  bool noticeSeen_ = false;
+  size_t textBytes_ = 0;   // in the text being read
+  size_t diffstatAt_ = 0;  // where in it a mail's diffstat begins, if anywhere
 };
 
 }  // namespace

@@ -36,7 +36,6 @@ void writeRange(TextOutput& out, int32_t start, int32_t count, bool bothCounts) 
 
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd) {
   const auto sections = std::count_if(files.begin(), files.end(), isSection);
-  if (sections == 0) return;
   const bool several = std::count_if(files.begin(), files.end(), countsAsIndexSection) > 1;
   TSectionTail tail;
   TTextTail textTail;
@@ -50,6 +49,15 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
         out.write(afterText ? separatorBetweenTexts(textTail, entry.header, lineEnd)
                             : separatorBeforeText(tail, entry.header, lineEnd));
         if (!afterText) textTail = {};
+        // A mail's diffstat goes where every section after it went.
+        const bool sectionFollows = k + 1 < files.size() && files[k + 1].form != sfText;
+        if (entry.diffstatAt != 0 && !sectionFollows) {
+          const TVerbatimLines kept = textBefore(entry.header, entry.diffstatAt);
+          noteTextLines(textTail, kept, lineEnd);
+          for (const TLineText& stretch : kept) out.write(stretch);
+          tail = {};
+          continue;
+        }
         noteTextLines(textTail, entry.header, lineEnd);
       }
       for (const TLineText& stretch : entry.header) out.write(stretch);

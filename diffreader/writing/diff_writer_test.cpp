@@ -92,13 +92,24 @@ TEST(WriteMultipleDiffFilesTest, TextAfterASectionReadsBackAsText) {
   }
 }
 
-TEST(WriteMultipleDiffFilesTest, NothingIsWrittenWithoutASection) {
-  TMultipleDiffFiles files = readDiffText("Description\n--- a\n+++ a\n@@ -1 +1 @@\n-x\n+x \n");
-  stripIdenticalLines(files, {wsEnd});
-  stripUnmodifiedChunks(files);
-  stripUnmodifiedFiles(files);
-  EXPECT_EQ(files.size(), 1u);
-  EXPECT_EQ(written(files), "");
+// Text around a diff is part of it: it stays when every section goes, and a mail's diffstat
+// goes with the sections it describes.
+TEST(WriteMultipleDiffFilesTest, TextStaysWhenEverySectionGoes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Description\n--- a\n+++ a\n@@ -1 +1 @@\n-x\n+x \n", "Description\n"},
+      {"Subject: [PATCH] x\n\nWhy.\n---\n a | 2 +-\n 1 file changed\n\ndiff --git a/a b/a\n--- a/a\n"
+       "+++ b/a\n@@ -1 +1 @@\n-x\n+x \n-- \n2.39.5\n",
+       "Subject: [PATCH] x\n\nWhy.\n-- \n2.39.5\n"},
+      // Text that would start a section where it meets other text is set apart.
+      {"--- x\nIndex: f\n===\n--- f\n+++ f\n+++ y\n", "--- x\n\n+++ y\n"},
+  };
+  for (const auto& [input, output] : cases) {
+    TMultipleDiffFiles files = readDiffText(input);
+    stripIdenticalLines(files, {wsStart, wsEnd});
+    stripUnmodifiedChunks(files);
+    stripUnmodifiedFiles(files);
+    EXPECT_EQ(written(files), output) << input;
+  }
 }
 
 TEST(WriteMultipleDiffFilesTest, AFailedWriteRaisesDiskFull) {

@@ -12,7 +12,6 @@ namespace diffscrub {
 
 namespace {
 
-constexpr size_t piecesPerBlock = 4096;
 constexpr size_t copiedBlockSize = 64 * 1024;
 // Lines shorter than this are copied rather than pointed to when they cannot be one stretch
 // of the input: copies next to each other make one piece, where pointing to them takes two
@@ -204,22 +203,43 @@ void TRenderedDiff::appendChunk(const TChunk& chunk, Counts counts) {
 }
 
 void TRenderedDiff::append(const TDiffFileEntry& entry) {
+  if (entry.form == sfText && diffstat_) {
+    // Text again with no section since the mail's: every section of the mail went.
+    dropDiffstat();
+  } else if (isSection(entry)) {
+    diffstat_.reset();
+  }
   if (isKeptAsBytes(entry)) {
     std::string_view separator;
+    std::optional<TTextTail> tailWithoutDiffstat;
     if (entry.form == sfText) {
       separator = lastWasText_ ? separatorBetweenTexts(textTail_, entry.header, lineEnd())
                                : separatorBeforeText(tail_, entry.header, lineEnd());
       if (!lastWasText_) textTail_ = {};
+      if (entry.diffstatAt != 0) {
+        tailWithoutDiffstat = textTail_;
+        noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd());
+      }
       noteTextLines(textTail_, entry.header, lineEnd());
     }
     if (!separator.empty()) appendStaying(separator);
+    size_t offset = 0;
     for (const TLineText& stretch : entry.header) {
-      if (stretch.borrowed()) {
-        appendStaying(stretch);
-      } else {
-        appendCopy(stretch);
+      std::string_view bytes = stretch.view();
+      auto appendBytes = [&](std::string_view part) { stretch.borrowed() ? appendStaying(part) : appendCopy(part); };
+      if (tailWithoutDiffstat && offset <= entry.diffstatAt && entry.diffstatAt < offset + bytes.size()) {
+        // The diffstat goes on in pieces of its own, to be left out if no section follows.
+        const size_t before = entry.diffstatAt - offset;
+        appendBytes(bytes.substr(0, before));
+        when_ = diffstat;
+        diffstat_ = PendingDiffstat{pieceCount_, 0, *tailWithoutDiffstat};
+        bytes.remove_prefix(before);
       }
+      offset += stretch.size();
+      appendBytes(bytes);
     }
+    if (diffstat_ && when_ == diffstat) diffstat_->to = pieceCount_;
+    when_ = always;
     tail_ = {};
     lastWasText_ = entry.form == sfText;
     if (isSection(entry)) ++sectionsAppended_;
@@ -261,12 +281,18 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   tail_ = tailOf(entry);
 }
 
-void TRenderedDiff::write(TextOutput& out) const {
-  if (sectionsAppended_ == 0) return;
+void TRenderedDiff::dropDiffstat() {
+  for (size_t index = diffstat_->from; index < diffstat_->to; ++index) pieceAt(index).when = never;
+  textTail_ = diffstat_->tailWithout;
+  diffstat_.reset();
+}
+
+void TRenderedDiff::write(TextOutput& out) {
+  if (diffstat_) dropDiffstat();
   // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;
   const bool several = sections_ > 1;
-  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone)};
+  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone), true, false};
   // Every byte value, for the prefixes of pieces.
   static constexpr auto bytes = [] {
     std::array<char, 256> all{};

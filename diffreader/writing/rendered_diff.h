@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory_resource>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,9 @@ class TRenderedDiff {
   // the input its texts point into.
   void append(const TDiffFileEntry& entry);
 
-  // Writes the sections appended, and the text around them; nothing when no section is
-  // among them.
-  void write(TextOutput& out) const;
+  // Writes the sections appended, and the text around them. A mail's diffstat is left out
+  // where no section follows it.
+  void write(TextOutput& out);
 
  private:
   // When a piece is written: always, or as the end of the run decides.
@@ -44,6 +45,8 @@ class TRenderedDiff {
     unlessLone,  // the same chunk header, when more sections follow
     ifSeveralOrLone,      // a chunk header of an Index section whose header is ifSeveral:
     unlessSeveralOrLone,  // both counts where the header is written or it is alone
+    diffstat,             // a mail's diffstat, while a section follows it
+    never,                // a mail's diffstat once every section after it went
   };
   // Bytes to write, after a one-byte prefix where `prefix` is not 0: a line whose prefix
   // changed (a removed or added line turned unchanged) is one piece, not two.
@@ -124,6 +127,17 @@ class TRenderedDiff {
   TSectionTail tail_{};
   // The last lines of text appended, while the last entry appended is text.
   TTextTail textTail_{};
+  // The pieces of the last mail's diffstat while no section has been appended after it, and
+  // the last lines of its text without them.
+  struct PendingDiffstat {
+    size_t from, to;
+    TTextTail tailWithout;
+  };
+  std::optional<PendingDiffstat> diffstat_;
+  // Takes the pending diffstat out of what is written.
+  void dropDiffstat();
+  Piece& pieceAt(size_t index) { return blocks_[index / piecesPerBlock][index % piecesPerBlock]; }
+  static constexpr size_t piecesPerBlock = 4096;
 };
 
 }  // namespace diffscrub

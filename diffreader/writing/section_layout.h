@@ -131,6 +131,18 @@ inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char line
   tail.last = std::move(found[0]);
 }
 
+// The first `size` bytes of text kept as stretches, as stretches that borrow them.
+inline TVerbatimLines textBefore(const TVerbatimLines& text, size_t size) {
+  TVerbatimLines before;
+  for (const TLineText& stretch : text) {
+    if (size == 0) break;
+    const std::string_view part = stretch.view().substr(0, size);
+    before.push_back(TLineText::borrowing(part));
+    size -= part.size();
+  }
+  return before;
+}
+
 // The empty line that sets apart text written before a section from what follows, where a
 // section went between them and together they would start a section; empty where none is
 // needed. `first` and `second` are the lines that follow. The line ends as the text's last.
