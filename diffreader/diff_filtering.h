@@ -6,6 +6,7 @@
 // diff (every file in order). Their stage lives in cleaning/: the line comparison and the
 // line edits that the passes share, and one file pair for each pass.
 
+#include "diffreader/cleaning/chunk_headings.h"
 #include "diffreader/cleaning/chunk_stripping.h"
 #include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/identical_lines.h"

@@ -29,6 +29,16 @@ static_assert(sizeof(TDiffLine) == 16, "one line of a diff should stay small");
 // A chunk's lines; like the texts, they take their memory from the default memory resource.
 using TDiffLines = std::pmr::vector<TDiffLine>;
 
+// How a chunk's heading follows the trimming of the context before it: the heading stays as
+// read, or the last cut line that names a function becomes the heading, as the tool that made
+// the diff writes one.
+enum THeadingStyle : uint8_t {
+  hsKept,  // not followed: diff -u, or a form none of whose hunks had a heading as read
+  hsGit,   // git: 80 bytes of the line, blanks, tabs and CRs at its end left out
+  hsDiff,  // diff -p: 40 bytes, vertical tabs and form feeds at its end left out too
+  hsSvn,   // svn diff -x -p: 50 bytes, at the end as diff -p
+};
+
 // One hunk: the numbers of its header, as read, and its lines in input order.
 struct TChunk {
   int32_t oldStart = 0;
@@ -36,13 +46,16 @@ struct TChunk {
   int32_t newStart = 0;
   int32_t newCount = 0;
   TDiffLines lines;
-  // What followed the closing "@@" in a git diff (git writes the enclosing function there),
-  // its leading blank included; empty everywhere else.
+  // What followed the closing "@@" (diff -p, svn diff -x -p and git write the enclosing
+  // function there), its leading blank included, and the header line's CR where its line
+  // ends in CR LF; empty where nothing followed.
   TLineText heading{};
   // As read, the chunk had fewer unchanged lines after its last change than before its
   // first, or none after it where its file's chunks have context: the appliers then tie it
   // to the end of its file. Noted before the passes.
   bool tiedToEnd = false;
+  // Noted before the passes, from the chunk's section.
+  THeadingStyle headingStyle = hsKept;
   bool operator==(const TChunk&) const = default;
 };
 
@@ -107,6 +120,11 @@ struct TDiffFileEntry {
 
 // Whether the section stays when it has no chunk left.
 inline bool isChangeInItself(const TDiffFileEntry& entry) { return entry.changeInItself; }
+
+// Whether an entry is a section that git wrote, opened by its "diff --git" line.
+inline bool isGitSection(const TDiffFileEntry& entry) {
+  return entry.form == sfGit && !entry.header.empty() && entry.header.front().view().starts_with("diff --git ");
+}
 
 // The whole diff, one entry per file section in input order.
 using TMultipleDiffFiles = std::vector<TDiffFileEntry>;

@@ -69,12 +69,14 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 
 // The order is fixed: markers go first, so that a line that differed only by its missing
 // final newline pairs; only chunks that keep a change are trimmed; the context is balanced
-// once it is trimmed, against the shape each chunk had as read; files go last. Every pass
-// works on one file at a time and never looks at another, so each file can be taken through
-// all of them, while its lines are still in the cache, with the same result as running each
-// pass over the whole diff in turn.
+// once it is trimmed, against the shape each chunk had as read, and the headings follow the
+// lines cut before a change as the section made its headings as read; files go last. Every
+// pass works on one file at a time and never looks at another, so each file can be taken
+// through all of them, while its lines are still in the cache, with the same result as
+// running each pass over the whole diff in turn.
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen) {
   noteContextShape(entry.diff, seen);
+  noteHeadingStyle(entry);
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
     if (settings.stripIdentical) {

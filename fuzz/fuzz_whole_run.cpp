@@ -39,6 +39,7 @@ struct Options {
 void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgreed) {
   auto check = [&] { fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree"); };
   noteContextShape(files);
+  noteHeadingStyle(files);
   if (o.stripMarkers) stripFileEnding(files), check();
   if (o.stripIdentical) {
     TWhiteSpaceIgnore ignore;

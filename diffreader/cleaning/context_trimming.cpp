@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "diffreader/cleaning/context_trimming.h"
+#include "diffreader/cleaning/chunk_headings.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -27,8 +28,9 @@ size_t trailingContext(const TDiffLines& lines) {
   return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
 }
 
-// Drops the first `dropped` lines, moving both starts by as many.
+// Drops the first `dropped` lines, moving both starts by as many; the heading follows.
 void dropLeadingLines(TChunk& chunk, size_t dropped) {
+  takeHeadingFromCutLines(chunk, dropped);
   chunk.lines.erase(chunk.lines.begin(), chunk.lines.begin() + static_cast<ptrdiff_t>(dropped));
   chunk.oldStart = wrappingAdd(chunk.oldStart, asCounter(dropped));
   chunk.newStart = wrappingAdd(chunk.newStart, asCounter(dropped));

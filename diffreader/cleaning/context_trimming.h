@@ -9,7 +9,8 @@
 namespace diffscrub {
 
 // Cuts the unchanged lines before the first and after the last change of each chunk down to
-// `maximum`, moving starts and counts with them. A negative maximum means no limit.
+// `maximum`, moving starts and counts with them, and the heading with the lines cut before
+// the first change (takeHeadingFromCutLines). A negative maximum means no limit.
 void limitUnchangedLines(TChunk& chunk, int32_t maximum);
 void limitUnchangedLines(TDiffFile& file, int32_t maximum);
 void limitUnchangedLines(TMultipleDiffFiles& files, int32_t maximum);
@@ -33,7 +34,8 @@ void noteContextShape(TMultipleDiffFiles& files);
 // after its last one, where there are more before and the chunk was not so as read. At fuzz 0
 // the appliers tie a hunk with less context after its changes than before them to the end
 // of its file, so without this a hunk that applied before cleaning would not apply after
-// it. A chunk without any change is left as it is.
+// it. The heading follows the lines cut as in limitUnchangedLines. A chunk without any change
+// is left as it is.
 void balanceUnchangedLines(TChunk& chunk);
 void balanceUnchangedLines(TDiffFile& file);
 void balanceUnchangedLines(TMultipleDiffFiles& files);

@@ -23,11 +23,6 @@ inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries, 
          (severalEntries || afterText || !entry.indexName.empty() || isChangeInItself(entry));
 }
 
-// Whether an entry is a section that git wrote, opened by its "diff --git" line.
-inline bool isGitSection(const TDiffFileEntry& entry) {
-  return entry.form == sfGit && !entry.header.empty() && entry.header.front().view().starts_with("diff --git ");
-}
-
 // Whether an entry's "--- " and "+++ " lines are written: a git section whose hunks have all
 // gone must not have them, or it would not apply. (The "diff" line of diff -r without them
 // would not read back as a section.)

@@ -53,7 +53,7 @@ check_git_scrub() {
     fail "$what: git scrub gave $(cat "$work/scrubbed")"
   git -C "$repo" config scrub.options '--max-unchanged-lines=0 --disable-verbose-read-files'
   "${scrub[@]}" > "$work/scrubbed" 2> "$work/scrub-progress" || fail "$what: git scrub failed with options"
-  grep -q '^@@ -4 +4 @@$' "$work/scrubbed" && [ ! -s "$work/scrub-progress" ] ||
+  grep -q '^@@ -4 +4 @@ three$' "$work/scrubbed" && [ ! -s "$work/scrub-progress" ] ||
     fail "$what: scrub.options not used: $(cat "$work/scrubbed" "$work/scrub-progress")"
   "${scrub[@]}" HEAD -- no-such-file > "$work/scrubbed" && [ ! -s "$work/scrubbed" ] ||
     fail "$what: git scrub with git diff arguments"

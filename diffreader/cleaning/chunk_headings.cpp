@@ -1,0 +1,86 @@
+#include "diffreader/cleaning/chunk_headings.h"
+
+namespace diffscrub {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether a heading as read names something, rather than being empty, blanks or the CR of
+// its line end.
+bool hasHeading(const TChunk& chunk) {
+  for (char c : chunk.heading.view()) {
+    if (static_cast<unsigned char>(c) > 32) return true;
+  }
+  return false;
+}
+
+// The bytes of a line that each style keeps.
+constexpr size_t maxWidth = 80;
+size_t widthOf(THeadingStyle style) {
+  switch (style) {
+    case hsGit:
+      return maxWidth;
+    case hsDiff:
+      return 40;
+    case hsSvn:
+      return 50;
+    case hsKept:
+      break;
+  }
+  return 0;
+}
+
+// Whether a byte at the end of a heading goes: git takes blanks, tabs, CRs and LFs there;
+// diff and svn every byte that the C library calls space, vertical tab and form feed too.
+bool endsHeading(char c, THeadingStyle style) {
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return true;
+  return style != hsGit && (c == '\v' || c == '\f');
+}
+
+}  // namespace
+
+bool namesFunction(std::string_view line) {
+  return !line.empty() &&
+         (isAsciiLetter(line.front()) || line.front() == '_' || line.front() == '$');
+}
+
+void noteHeadingStyle(TDiffFileEntry& entry) {
+  THeadingStyle style = hsKept;
+  if (isGitSection(entry)) {
+    style = hsGit;
+  } else {
+    bool headings = false;
+    for (const TChunk& chunk : entry.diff.chunks) headings = headings || hasHeading(chunk);
+    // diff -r and hg sections are opened by their "diff" line, plain ones by "--- " alone;
+    // both are made by diff or by a tool that cuts headings as it does.
+    if (headings) style = entry.form == sfIndex ? hsSvn : hsDiff;
+  }
+  for (TChunk& chunk : entry.diff.chunks) chunk.headingStyle = style;
+}
+
+void noteHeadingStyle(TMultipleDiffFiles& files) {
+  for (TDiffFileEntry& entry : files) noteHeadingStyle(entry);
+}
+
+void takeHeadingFromCutLines(TChunk& chunk, size_t cut) {
+  if (chunk.headingStyle == hsKept) return;
+  for (size_t at = cut; at-- > 0;) {
+    // Only unchanged lines are cut before a hunk, and they hold their old text.
+    const std::string_view line = chunk.lines[at].text.view();
+    if (!namesFunction(line)) continue;
+    std::string_view name = line.substr(0, widthOf(chunk.headingStyle));
+    while (endsHeading(name.back(), chunk.headingStyle))
+      name.remove_suffix(1);  // its first byte stays
+    // A blank before the name, as the tools write it; the header line keeps its line end, so
+    // a CR before its LF stays.
+    char heading[maxWidth + 2] = {' '};
+    name.copy(heading + 1, name.size());
+    size_t size = name.size() + 1;
+    if (chunk.heading.view().ends_with('\r')) heading[size++] = '\r';
+    chunk.heading = TLineText(std::string_view(heading, size));
+    return;
+  }
+}
+
+}  // namespace diffscrub
