@@ -1,7 +1,7 @@
 // A whole run in memory: read, clean with an option set taken from the first two bytes
 // (re-alignment included), write, read back. The filter stage must give what the passes give one after the other over
 // the whole diff; counts that agreed on input agree after every pass; the output reads back
-// as itself.
+// as itself; the input with CR LF line ends gives the output with CR LF line ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,9 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
                         (data[0] & 64) != 0, (data[0] & 128) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  // Where every line ends in LF alone, the same input with CR LF ends must read alike and
+  // keep them.
+  const bool crLfTwin = input.find('\r') == std::string_view::npos && input.ends_with('\n');
+  auto withCrLf = [](std::string_view bytes) {
+    std::string twin;
+    for (char c : bytes) c == '\n' ? twin.append("\r\n") : twin.append(1, c);
+    return twin;
+  };
   auto files = fuzz::readBytes(input);
   if (!files) {
     fuzz::require(!fuzz::cleanSectionBySection(input, {}), "section by section rejects it too");
+    if (crLfTwin) fuzz::require(!fuzz::readBytes(withCrLf(input)), "its CR LF twin is rejected too");
     return 0;
   }
   const bool countsAgreed = fuzz::countsAgree(*files);
@@ -89,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto holding : {fuzz::InputHolding::streamed, fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
     fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
                   "section by section writes what the stages in turn write");
+  }
+
+  if (crLfTwin) {
+    const auto twinWritten = fuzz::cleanSectionBySection(withCrLf(input), settings);
+    fuzz::require(twinWritten == withCrLf(inTurnWritten), "its CR LF twin writes the same with CR LF ends");
   }
 
   // Where no section went, the output reads back as itself. (Where one went, the text around

@@ -117,6 +117,37 @@ else
   fail "git am failed: $(head -n 3 am.log)"
 fi
 
+echo "== a series with a mail of whitespace alone"
+# Each mail is cleaned for review; the mail whose changes were all whitespace keeps its
+# message and loses its diffstat, and git am drops it. The later mails do not touch the lines
+# whose whitespace went, so they apply to the tree without it.
+git_ init -q series
+(
+  cd series
+  printf 'int a;\nint b;\n' > one.c && printf 'x\ny\n' > two.c
+  git_ add -A && git_ commit -qm base
+  printf '  int a;\nint b;   \n' > one.c && git_ commit -qam "Reindent one.c"
+  printf 'x\nY\n' > two.c && git_ commit -qam "Change two.c"
+  printf 'x\nY\nz\n' > two.c && git_ commit -qam "Grow two.c"
+)
+git_ -C series format-patch -q -o ../series-patches HEAD~3
+git_ -C series format-patch -q --stdout HEAD~3 > series.mbox
+for patch in series-patches/*.patch series.mbox; do scrub "$patch" "$patch.clean"; done
+grep -q '^Subject: \[PATCH 1/3\] Reindent one.c$' series-patches/0001-*.patch.clean || fail "series: the message of the mail of whitespace is lost"
+grep -q -e '^---$' -e 'one.c |' series-patches/0001-*.patch.clean && fail "series: the diffstat of the mail of whitespace stays"
+for cleaned in one-by-one as-one; do
+  if [ "$cleaned" = one-by-one ]; then mails=(series-patches/*.clean); else mails=(series.mbox.clean); fi
+  rm -rf am && git_ clone -q series am && git_ -C am checkout -q HEAD~3
+  if (cd am && git_ am -q --empty=drop "${mails[@]/#/../}") 2> am.log; then
+    [ "$(git_ -C am log --format=%s HEAD~2..HEAD | tr '\n' ' ')" = "Grow two.c Change two.c " ] ||
+      fail "series $cleaned: other commits: $(git_ -C am log --format=%s | tr '\n' ' ')"
+    cmp -s am/one.c <(git_ -C series show HEAD~3:one.c) || fail "series $cleaned: one.c changed"
+    cmp -s am/two.c series/two.c || fail "series $cleaned: two.c differs"
+  else
+    fail "series $cleaned: git am failed: $(head -n 3 am.log)"
+  fi
+done
+
 echo "== git log -p"
 git_ -C repo log -p --reverse --binary HEAD~2..HEAD > log.diff
 scrub log.diff log.out
