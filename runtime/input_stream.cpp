@@ -143,7 +143,9 @@ std::string_view TextInput::readLineSlowly(size_t scan) {
       if (!fill(scan)) {
         if (begin_ == end_) return {};
         readUnterminatedLine_ = true;
-        return takeLine(end_, 0);
+        const std::string_view line = takeLine(end_, 0);
+        if (!linesStay()) unterminatedLine_.assign(line);
+        return line;
       }
       scan = static_cast<size_t>(findLineEnd(buffer_ + scan, buffer_ + end_) - buffer_);
       if (scan == end_) continue;

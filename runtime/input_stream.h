@@ -152,16 +152,13 @@ class TextInput {
     return keepIn_ != nullptr;
   }
 
-  // Whether `line`, which this input gave last or stays, is the last line of the input and
-  // has no terminator: it ends right where the bytes read so far end. (A copy of such a line
-  // is not known for it.)
+  // Whether `line`, which this input gave or a copy of it, is the last line of the input and
+  // has no terminator: it ends right where the bytes read end, or, where lines do not stay,
+  // it is that line, once read.
   bool endsWithoutTerminator(std::string_view line) const noexcept {
-    return line.data() != nullptr && line.data() + line.size() == buffer_ + end_;
+    if (line.data() != nullptr && line.data() + line.size() == buffer_ + end_) return true;
+    return readUnterminatedLine_ && !linesStay() && line == unterminatedLine_;
   }
-
-  // Whether the last line read, and not given back, was the input's last and had no
-  // terminator.
-  bool readUnterminatedLine() const noexcept { return readUnterminatedLine_; }
 
   // Whether the `size` bytes from `from` on lie within bytes that stay: those already in
   // memory, or the block that lines are read from now when blocks are kept. Anything else,
@@ -271,7 +268,9 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
+  // The last line read had no terminator; where lines do not stay, a copy of it.
   bool readUnterminatedLine_ = false;
+  std::string unterminatedLine_;
   // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;

@@ -124,7 +124,9 @@ void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCou
   };
   while (oldSeen < oldCount || newSeen < newCount) {
     const std::string_view line = input.readLine();
-    switch (line.empty() ? '\0' : line.front()) {
+    // An empty line is told apart from one that begins with a NUL byte, which is no body line.
+    constexpr int emptyLine = -1;
+    switch (line.empty() ? emptyLine : line.front()) {
       case ' ':
         takeContext(line, line, line.substr(1));
         break;
@@ -138,7 +140,7 @@ void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCou
         ++newSeen;
         take(ltNew, line, line.substr(1));
         break;
-      case '\0':
+      case emptyLine:
         // The end of the input reads as an empty line too, and stays an error.
         if (line.data() == nullptr)
           throw EParseException("Expected chunk line starting with - +, but got: ");

@@ -13,8 +13,8 @@ TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
 }
 
 void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line) {
-  // The last line of an input that ends without a line end stays without one where it is
-  // the input's; a copy gets one here, which the scan takes off again at the end.
+  // Text is written byte for byte: the last line of an input that ends without a line end
+  // stays without one.
   const bool ended = !input.endsWithoutTerminator(line);
   if (input.linesStay() && line.data() != nullptr) {
     const size_t size = line.size() + (ended ? 1 : 0);
@@ -27,7 +27,8 @@ void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::stri
   }
   std::string copy;
   copy.reserve(line.size() + 1);
-  copy.append(line).push_back(input.lineEnd());
+  copy.append(line);
+  if (ended) copy.push_back(input.lineEnd());
   stretches.push_back(TLineText(copy));
 }
 

@@ -42,7 +42,6 @@ class SectionScanner {
       const THeldLine line(input_, *at.next);
       at = readFrom(line.view(), at.afterHunk);
     }
-    if (text_ != nullptr && input_.readUnterminatedLine()) keepLastLineUnterminated(text_->header);
     if (sections_ == 0) {
       if (onlyEmptyLines_) throw EParseException("No input");
       // Text alone may be a diff in a form that no reader sees: saying nothing would read as
@@ -119,15 +118,6 @@ class SectionScanner {
     }
     keepAsText(line, afterHunk, next);
     return {nextLineOf(input_)};
-  }
-
-  // Text is written byte for byte: where the input's last line has no line end, the text
-  // that it ends has none either. (Only a copy of that line was given one.)
-  void keepLastLineUnterminated(TVerbatimLines& text) {
-    if (text.empty() || !text.back().view().ends_with(input_.lineEnd())) return;
-    TLineText& last = text.back();
-    std::string_view bytes = last.view().substr(0, last.size() - 1);
-    last = last.borrowed() ? TLineText::borrowing(bytes) : TLineText(bytes);
   }
 
   // A line of text; right after a hunk, one that could only continue it fails.
