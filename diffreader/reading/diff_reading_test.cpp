@@ -181,6 +181,8 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
       {"a body line that begins with a NUL byte", std::string("--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\0lost\n", 37),
        std::string("Expected chunk line starting with - +, but got: \0lost", 53)},
+      {"a body line that begins with byte 255", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\xFFlost\n",
+       "Expected chunk line starting with - +, but got: \xFFlost"},
       {"two billion lines announced", "--- a\n+++ b\n@@ -1,2147483646 +1,2147483646 @@\n x\n",
        "Expected chunk line starting with - +, but got: "},
   };

@@ -126,7 +126,7 @@ void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCou
     const std::string_view line = input.readLine();
     // An empty line is told apart from one that begins with a NUL byte, which is no body line.
     constexpr int emptyLine = -1;
-    switch (line.empty() ? emptyLine : line.front()) {
+    switch (line.empty() ? emptyLine : static_cast<unsigned char>(line.front())) {
       case ' ':
         takeContext(line, line, line.substr(1));
         break;
