@@ -24,6 +24,11 @@ constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
 // The value of max-unchanged-lines that switches trimming off.
 constexpr int32_t noLimit = -1;
 
+// Identical-line stripping of one chunk, by the plain pass or by re-alignment.
+void pairIdenticalLines(const TFilterSettings& settings, TChunk& chunk, TOldEnding ending) {
+  settings.realign ? realignLines(chunk, settings.ignore, ending) : stripIdenticalLines(chunk, settings.ignore, ending);
+}
+
 }  // namespace
 
 void declareProgramOptions(TCommandLineReader& reader) {
@@ -86,12 +91,12 @@ bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TCont
   noteContextShape(entry.diff, seen);
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
-    if (settings.stripIdentical) {
-      TFileEndings endings = settings.pairFileEndings ? takeFileEndings(chunk) : TFileEndings{};
-      const TOldEnding ending = endings.oldEnding();
-      settings.realign ? realignLines(chunk, settings.ignore, ending)
-                       : stripIdenticalLines(chunk, settings.ignore, ending);
-      if (settings.pairFileEndings) putFileEndingsBack(chunk, std::move(endings));
+    if (settings.stripIdentical && settings.pairFileEndings) {
+      TFileEndings endings = takeFileEndings(chunk);
+      pairIdenticalLines(settings, chunk, endings.oldEnding());
+      putFileEndingsBack(chunk, std::move(endings));
+    } else if (settings.stripIdentical) {
+      pairIdenticalLines(settings, chunk, oeAsWritten);
     }
   }
   if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);

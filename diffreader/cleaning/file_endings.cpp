@@ -45,22 +45,23 @@ TFileEndings takeFileEndings(TChunk& chunk) {
     return {};
   }
   const SideEnds ends = sideEndsOf(lines);
-  TFileEndings endings;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (lines[k].lineType != ltMissingNewLine) continue;
     const TLineType before = k > 0 ? lines[k - 1].lineType : ltMissingNewLine;
-    if (before == ltMissingNewLine) return {};
-    if (isOldSide(before) && k - 1 != ends.lastOld) return {};
-    if (isNewSide(before) && k - 1 != ends.lastNew) return {};
-    // Moved, so that a marker borrowed from the input stays where it stands there.
-    if (isOldSide(before)) {
-      endings.oldUnended = true;
-      endings.oldMarker = std::move(lines[k]);
+    if (before == ltMissingNewLine || (isOldSide(before) && k - 1 != ends.lastOld) ||
+        (isNewSide(before) && k - 1 != ends.lastNew)) {
+      return {};
     }
-    if (isNewSide(before)) {
-      endings.newUnended = true;
-      endings.newMarker = before == ltBoth ? endings.oldMarker : std::move(lines[k]);
-    }
+  }
+  // Moved, so that a marker borrowed from the input stays where it stands there.
+  TFileEndings endings;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].lineType != ltMissingNewLine) continue;
+    const TLineType before = lines[k - 1].lineType;
+    if (before == ltBoth) endings.newMarker = lines[k];
+    endings.oldUnended = endings.oldUnended || isOldSide(before);
+    endings.newUnended = endings.newUnended || isNewSide(before);
+    (isOldSide(before) ? endings.oldMarker : endings.newMarker) = std::move(lines[k]);
   }
   // Markers are on neither side, so the counters stay as they are.
   std::erase_if(lines, [](const TDiffLine& line) { return line.lineType == ltMissingNewLine; });
@@ -68,6 +69,7 @@ TFileEndings takeFileEndings(TChunk& chunk) {
 }
 
 void putFileEndingsBack(TChunk& chunk, TFileEndings endings) {
+  if (!endings.oldUnended && !endings.newUnended) return;
   TDiffLines& lines = chunk.lines;
   const SideEnds ends = sideEndsOf(lines);
   const bool oldMarker = endings.oldUnended && ends.lastOld != noLine;

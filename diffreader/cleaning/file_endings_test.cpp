@@ -99,6 +99,24 @@ TEST(FileEndingsTest, AChangeOfTheFinalNewlinePairsAndTheMarkersStayWhereTheyApp
   }
 }
 
+TEST(FileEndingsTest, MarkersKeepTheirBytes) {
+  // What follows a marker's text in the input (a CR) is written back with it.
+  auto marker = [](const char* rest) { return TDiffLine{TLineText(rest), ltMissingNewLine}; };
+  TChunk paired = chunkOf(1, 1, 1, 1, {"-a", "+a "});
+  paired.lines.insert(paired.lines.begin() + 1, marker("\r"));
+  TChunk want = chunkOf(1, 1, 1, 1, {" a"});
+  want.lines.push_back(marker("\r"));
+  EXPECT_EQ(pairedAcrossFileEnding(paired, {wsEnd}, Pairing::plain), want);
+  // Markers that are not all where they apply stay as they are, bytes and all.
+  TChunk elsewhere = chunkOf(1, 1, 1, 1, {"-a", "+a"});
+  elsewhere.lines.insert(elsewhere.lines.begin() + 1, marker("\r"));
+  elsewhere.lines.push_back(marker("\r"));
+  elsewhere.lines.push_back(marker("\r"));
+  TChunk taken = elsewhere;
+  EXPECT_FALSE(takeFileEndings(taken).oldUnended);
+  EXPECT_EQ(taken, elsewhere);
+}
+
 // The texts of one side of a chunk, each with whether a marker follows it.
 std::vector<std::pair<std::string, bool>> sideOf(const TChunk& chunk, bool oldSide) {
   std::vector<std::pair<std::string, bool>> side;
