@@ -9,6 +9,7 @@
 #include "diffreader/cleaning/chunk_headings.h"
 #include "diffreader/cleaning/chunk_stripping.h"
 #include "diffreader/cleaning/context_trimming.h"
+#include "diffreader/cleaning/file_endings.h"
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/line_edits.h"

@@ -1,5 +1,7 @@
 #include "driver/option_set.h"
 
+#include <utility>
+
 #include "diffreader/diff_filtering.h"
 
 namespace diffscrub {
@@ -17,9 +19,15 @@ constexpr const char* verboseReadFilesOption = "verbose-read-files";
 constexpr const char* verboseReadChunksOption = "verbose-read-chunks";
 constexpr const char* realignLinesOption = "realign-lines";
 constexpr const char* ignoreInnerWhitespaceOption = "ignore-inner-whitespace";
+constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
 
 // The value of max-unchanged-lines that switches trimming off.
 constexpr int32_t noLimit = -1;
+
+// Identical-line stripping of one chunk, by the plain pass or by re-alignment.
+void pairIdenticalLines(const TFilterSettings& settings, TChunk& chunk, TOldEnding ending) {
+  settings.realign ? realignLines(chunk, settings.ignore, ending) : stripIdenticalLines(chunk, settings.ignore, ending);
+}
 
 }  // namespace
 
@@ -40,6 +48,8 @@ void declareProgramOptions(TCommandLineReader& reader) {
                      "Finds unmodified lines stored as modified anywhere in a chunk, by aligning its old and new lines afresh",
                      false);
   reader.declareFlag(ignoreInnerWhitespaceOption, "Ignore change of white space inside a line", false);
+  reader.declareFlag(ignoreFileEndingOption,
+                     "Ignore change of the new line at file end, but keep the marker after lines that stay", false);
 }
 
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
@@ -51,9 +61,12 @@ TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
 
 TFilterSettings readFilterSettings(TCommandLineReader& reader) {
   TFilterSettings settings;
-  settings.stripMarkers = reader.readFlag(stripFileEndingOption);
+  // Markers that pair as whitespace are kept, whatever strip-file-ending says.
+  const bool ignoreFileEnding = reader.readFlag(ignoreFileEndingOption);
+  settings.stripMarkers = !ignoreFileEnding && reader.readFlag(stripFileEndingOption);
   settings.stripIdentical = reader.readFlag(stripIdenticalLinesOption);
   if (settings.stripIdentical) {
+    settings.pairFileEndings = ignoreFileEnding;
     // Read only here: without identical-line stripping the two have no effect.
     if (reader.readFlag(ignoreStartingWhitespaceOption)) settings.ignore.insert(wsStart);
     if (reader.readFlag(ignoreEndingWhitespaceOption)) settings.ignore.insert(wsEnd);
@@ -68,19 +81,24 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 }
 
 // The order is fixed: markers go first, so that a line that differed only by its missing
-// final newline pairs; only chunks that keep a change are trimmed; the context is balanced
-// once it is trimmed, against the shape each chunk had as read, and the headings follow the
-// lines cut before a change as the section made its headings as read; files go last. Every
-// pass works on one file at a time and never looks at another, so each file can be taken
-// through all of them, while its lines are still in the cache, with the same result as
-// running each pass over the whole diff in turn.
+// final newline pairs (or, with ignore-file-ending, are out of the way only while lines pair,
+// and come back after the lines that end their files); only chunks that keep a change are
+// trimmed; the context is balanced once it is trimmed, against the shape each chunk had as
+// read, and the headings follow the lines cut before a change as the section made its
+// headings as read; files go last. Every pass works on one file at a time and never looks at
+// another, so each file can be taken through all of them, while its lines are still in the
+// cache, with the same result as running each pass over the whole diff in turn.
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen) {
   noteContextShape(entry.diff, seen);
   noteHeadingStyle(entry);
   for (TChunk& chunk : entry.diff.chunks) {
     if (settings.stripMarkers) stripFileEnding(chunk);
-    if (settings.stripIdentical) {
-      settings.realign ? realignLines(chunk, settings.ignore) : stripIdenticalLines(chunk, settings.ignore);
+    if (settings.stripIdentical && settings.pairFileEndings) {
+      TFileEndings endings = takeFileEndings(chunk);
+      pairIdenticalLines(settings, chunk, endings.oldEnding());
+      putFileEndingsBack(chunk, std::move(endings));
+    } else if (settings.stripIdentical) {
+      pairIdenticalLines(settings, chunk, oeAsWritten);
     }
   }
   if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);

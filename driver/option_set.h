@@ -21,6 +21,7 @@ struct TFilterSettings {
   bool stripMarkers = false;
   bool stripIdentical = false;
   bool realign = false;  // identical lines are found by re-aligning each chunk
+  bool pairFileEndings = false;  // markers are out of the way while lines pair, then come back
   TWhiteSpaceIgnore ignore;
   bool stripChunks = false;
   bool stripFiles = false;
@@ -29,7 +30,7 @@ struct TFilterSettings {
 TFilterSettings readFilterSettings(TCommandLineReader& reader);
 
 // Takes one file section through the selected passes in their order: markers, identical
-// lines, unchanged chunks, context and its balance. False when the unchanged-file pass, which comes last,
+// lines (with the markers out of the way while they pair, where they are kept), unchanged chunks, context and its balance. False when the unchanged-file pass, which comes last,
 // drops the section.
 // `seen` tells, from section to section in input order, whether the diff was made with context.
 bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen);

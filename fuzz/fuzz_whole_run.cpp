@@ -1,5 +1,5 @@
 // A whole run in memory: read, clean with an option set taken from the first two bytes
-// (re-alignment included), write, read back. The filter stage must give what the passes give one after the other over
+// (re-alignment and the final newline as whitespace included), write, read back. The filter stage must give what the passes give one after the other over
 // the whole diff; counts that agreed on input agree after every pass; the output reads back
 // as itself; the input with CR LF line ends gives the output with CR LF line ends.
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "commandline/command_line_reader.h"
 #include "diffreader/diff_filtering.h"
@@ -23,6 +24,7 @@ struct Options {
   int32_t maximum;
   bool realign;
   bool ignoreInner;
+  bool ignoreFileEnding;
 
   std::string commandLine() const {
     auto flag = [](bool on, const char* name) { return std::string(on ? "--enable-" : "--disable-") + name + " "; };
@@ -30,7 +32,7 @@ struct Options {
            flag(ignoreStart, "ignore-starting-whitespace") + flag(ignoreEnd, "ignore-ending-whitespace") +
            flag(stripChunks, "strip-unmodified-chunks") + flag(stripFiles, "strip-unmodified-files") +
            "--max-unchanged-lines='" + std::to_string(maximum) + "' " + flag(realign, "realign-lines") +
-           flag(ignoreInner, "ignore-inner-whitespace");
+           flag(ignoreInner, "ignore-inner-whitespace") + flag(ignoreFileEnding, "ignore-file-ending");
   }
 };
 
@@ -40,13 +42,24 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
   auto check = [&] { fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree"); };
   noteContextShape(files);
   noteHeadingStyle(files);
-  if (o.stripMarkers) stripFileEnding(files), check();
+  if (o.stripMarkers && !o.ignoreFileEnding) stripFileEnding(files), check();
   if (o.stripIdentical) {
     TWhiteSpaceIgnore ignore;
     if (o.ignoreStart) ignore.insert(wsStart);
     if (o.ignoreEnd) ignore.insert(wsEnd);
     if (o.ignoreInner) ignore.insert(wsInner);
-    o.realign ? realignLines(files, ignore) : stripIdenticalLines(files, ignore);
+    if (o.ignoreFileEnding) {
+      for (TDiffFileEntry& entry : files) {
+        for (TChunk& chunk : entry.diff.chunks) {
+          TFileEndings endings = takeFileEndings(chunk);
+          o.realign ? realignLines(chunk, ignore, endings.oldEnding())
+                    : stripIdenticalLines(chunk, ignore, endings.oldEnding());
+          putFileEndingsBack(chunk, std::move(endings));
+        }
+      }
+    } else {
+      o.realign ? realignLines(files, ignore) : stripIdenticalLines(files, ignore);
+    }
     check();
   }
   if (o.stripChunks || o.stripFiles) stripUnmodifiedChunks(files), check();
@@ -62,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunArena arena;
   const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
                         (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
-                        (data[0] & 64) != 0, (data[0] & 128) != 0};
+                        (data[0] & 64) != 0, (data[0] & 128) != 0, (data[1] & 16) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
   // Where every line ends in LF alone, the same input with CR LF ends must read alike and
   // keep them.

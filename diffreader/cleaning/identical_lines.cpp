@@ -32,9 +32,11 @@ namespace {
 class IdenticalLineStripper {
  public:
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
-  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, size_t firstRemoved)
+  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, size_t firstRemoved)
       : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore),
-        next_(firstRemoved) {}
+        next_(firstRemoved) {
+    if (ending == oeUnended) noteSideEnds();
+  }
 
   // Returns whether the pass run again on its result could change it. It could not when
   // nothing moved and no run was left standing right before another removed line: the runs
@@ -75,7 +77,7 @@ class IdenticalLineStripper {
   bool pairRun() {
     exchanges_.clear();
     while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
-           linesEqual(front().text, lines_[next_].text, ignore_)) {
+           mayPair(run_[runFront_], next_) && linesEqual(front().text, lines_[next_].text, ignore_)) {
       front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
       chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
       settle(run_[runFront_++]);
@@ -125,7 +127,7 @@ class IdenticalLineStripper {
   bool swapDifferingPair() {
     size_t j = next_;
     if (run_.size() - runFront_ < 2 || lines_[j].lineType != ltNew || j + 1 >= count_ ||
-        lines_[j + 1].lineType != ltNew || followedByMarker(j + 1) ||
+        lines_[j + 1].lineType != ltNew || followedByMarker(j + 1) || !mayPair(run_[runFront_ + 1], j + 1) ||
         !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
@@ -202,6 +204,20 @@ class IdenticalLineStripper {
     return k + 1 < count_ && lines_[k + 1].lineType == ltMissingNewLine;
   }
 
+  // Where the old side ends without its newline, its last line and the new side's last. Only
+  // the lines at i and j ever change kind, a line on the old side stays on it, and the lines
+  // after j are the input's, so the positions in the input tell them throughout.
+  void noteSideEnds() {
+    for (size_t k = count_; k-- > 0 && (lastOld_ == none_ || lastNew_ == none_);) {
+      if (lastOld_ == none_ && isOldSide(lines_[k].lineType)) lastOld_ = k;
+      if (lastNew_ == none_ && isNewSide(lines_[k].lineType)) lastNew_ = k;
+    }
+  }
+
+  // Whether the removed line at `removed` may pair with the partner at `partner`: the old
+  // side's last line, where it ends without its newline, only with the new side's last line.
+  bool mayPair(size_t removed, size_t partner) const { return removed != lastOld_ || partner == lastNew_; }
+
   bool runEmpty() const { return runFront_ == run_.size(); }
   TDiffLine& front() { return lines_[run_[runFront_]]; }
 
@@ -225,6 +241,9 @@ class IdenticalLineStripper {
   enum Edits { none, deleted, moved } edits_ = none;
   size_t base_ = 0;                                  // lines before it stay where they are
   bool mayChangeAgain_ = false;
+  static constexpr size_t none_ = SIZE_MAX;
+  size_t lastOld_ = none_;  // set only where the old side ends without its newline
+  size_t lastNew_ = none_;
 };
 
 thread_local std::vector<size_t> IdenticalLineStripper::order_;
@@ -237,14 +256,14 @@ thread_local std::vector<IdenticalLineStripper::Exchange> IdenticalLineStripper:
 
 namespace {
 
-bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
   // A chunk where no removed line is followed by another kind has nothing to pair.
   const TDiffLines& lines = chunk.lines;
   size_t first = 0;
   while (first < lines.size() && lines[first].lineType != ltOld) ++first;
   for (size_t k = first; k + 1 < lines.size(); ++k) {
     if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) {
-      return IdenticalLineStripper(chunk, ignore, first).run();
+      return IdenticalLineStripper(chunk, ignore, ending, first).run();
     }
   }
   return false;
@@ -252,14 +271,16 @@ bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore) {
 
 }  // namespace
 
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) { stripIdenticalLinesOnce(chunk, ignore); }
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
+  stripIdenticalLinesOnce(chunk, ignore, ending);
+}
 
-void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
   // A round that may leave work for the next pairs lines or moves a removed line further
   // down, so the rounds end; the bound only keeps a pathological chunk from costing more
   // than a few passes.
   constexpr int rounds = 16;
-  for (int round = 0; round < rounds && stripIdenticalLinesOnce(chunk, ignore); ++round) {
+  for (int round = 0; round < rounds && stripIdenticalLinesOnce(chunk, ignore, ending); ++round) {
   }
 }
 

@@ -2,19 +2,27 @@
 
 // Identical-line stripping.
 
+#include <cstdint>
+
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/diff_model.h"
 
 namespace diffscrub {
 
+// How the old side of a chunk ends. Where its markers were taken out so that a change of the
+// final newline pairs (file_endings.h) and the old side's last line had one, that line pairs
+// only with the new side's last line: the unchanged line it becomes takes the marker back,
+// and no new line may follow a line without its newline.
+enum TOldEnding : uint8_t { oeAsWritten, oeUnended };
+
 // Turns removed lines whose partner, the line right after their run, has an equal text back
 // into unchanged lines; positional pairing with the swap and exchange rules.
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
 
 // The same pass run again on its own result until it changes nothing more: what the pass
 // leaves of a chunk that it then leaves as it is.
-void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 
 }  // namespace diffscrub

@@ -29,6 +29,12 @@
 // For the classes of equal lines each line gets a key: a hash of the part that the
 // comparison compares, and whether a marker follows it, so that lines are compared by their
 // texts only where their keys agree.
+//
+// Where the old side ends its file without a newline and its marker is out of the way
+// (oeUnended), its last line may match only the new side's last line: it is keyed as if a
+// marker followed it, which gives it a class of its own, and where it equals the new side's
+// last line the common back matches the two first. A shortest script may always match two
+// equal last lines, so the script stays a shortest one under that rule.
 
 #include "diffreader/cleaning/line_realignment.h"
 
@@ -81,7 +87,8 @@ struct NotedLine {
 
 class Realigner {
  public:
-  Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore) : chunk_(chunk), ignore_(ignore) {}
+  Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending)
+      : chunk_(chunk), ignore_(ignore), ending_(ending) {}
 
   void run() {
     const size_t lines = chunk_.lines.size();
@@ -109,28 +116,29 @@ class Realigner {
       added = added || line.lineType == ltNew;
     }
     if (!removed || !added) {
-      settleIdenticalLines(chunk_, ignore_);
+      settleIdenticalLines(chunk_, ignore_, ending_);
       return;
     }
+    noteUnendedOld();
     // A large chunk that the plain pass surely cleans, or whose removed lines share no key with
     // its added ones, is left to it before its lines are noted: the pass only ever shortens the
     // input, so its result is as short as any.
     const bool large = chunk_.lines.size() > keyMeetingFrom;
-    if (large && plainPassLeavesNoRemovedLine()) {
-      settleIdenticalLines(chunk_, ignore_);
+    if (large && unendedOld_ == noLine && plainPassLeavesNoRemovedLine()) {
+      settleIdenticalLines(chunk_, ignore_, ending_);
       return;
     }
     if (large) {
       keyLines(chunk_.lines.size(), [&](size_t k) {
         return std::pair{chunk_.lines[k].text.view(), chunk_.lines[k].lineType};
       });
-      if (!inputChangesShareKeys()) {
-        settleIdenticalLines(chunk_, ignore_);
+      if (!inputChangesShareKeys() && !lastLinesMayMatch()) {
+        settleIdenticalLines(chunk_, ignore_, ending_);
         return;
       }
     }
     if (!noteChunk()) {
-      settleIdenticalLines(chunk_, ignore_);
+      settleIdenticalLines(chunk_, ignore_, ending_);
       return;
     }
     const int32_t oldCount = chunk_.oldCount;
@@ -147,7 +155,7 @@ class Realigner {
         copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
       }
     }
-    settleIdenticalLines(plain, ignore_);
+    settleIdenticalLines(plain, ignore_, ending_);
     const Sharing sharing = sharingOfChanges(plain);
     const size_t plainChanges = changes_;
     bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
@@ -162,13 +170,37 @@ class Realigner {
       shorter = findScript(plainChanges) && differences_ < plainChanges;
     }
     if (!shorter) {
-      if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_);
+      if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_, ending_);
       return;
     }
     rebuild();
     chunk_.oldCount = oldCount;
     chunk_.newCount = newCount;
-    settleIdenticalLines(chunk_, ignore_);
+    settleIdenticalLines(chunk_, ignore_, ending_);
+  }
+
+  // With oeUnended, the position of the old side's last line.
+  void noteUnendedOld() {
+    unendedOld_ = noLine;
+    if (ending_ != oeUnended) return;
+    for (size_t k = chunk_.lines.size(); k-- > 0;) {
+      if (isOldSide(chunk_.lines[k].lineType)) {
+        unendedOld_ = k;
+        return;
+      }
+    }
+  }
+
+  // Whether the old side's last line, where it ends without its newline, is a removed line
+  // that equals the new side's last line, which its key alone does not tell.
+  bool lastLinesMayMatch() const {
+    if (unendedOld_ == noLine || chunk_.lines[unendedOld_].lineType != ltOld) return false;
+    for (size_t k = chunk_.lines.size(); k-- > 0;) {
+      if (isNewSide(chunk_.lines[k].lineType)) {
+        return linesEqual(chunk_.lines[unendedOld_].text, chunk_.lines[k].text, ignore_);
+      }
+    }
+    return false;
   }
 
   // Whether the plain pass is sure to leave no removed line: where every removed run is
@@ -237,7 +269,7 @@ class Realigner {
   void keyLines(size_t count, LineAt lineAt) {
     notedKeys_.resize(count);
     for (size_t k = 0; k < count; ++k) {
-      const bool marker = k + 1 < count && lineAt(k + 1).second == ltMissingNewLine;
+      const bool marker = (k + 1 < count && lineAt(k + 1).second == ltMissingNewLine) || k == unendedOld_;
       notedKeys_[k] = (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore_, squeezed_)) << 1) | (marker ? 1 : 0);
     }
   }
@@ -462,10 +494,14 @@ class Realigner {
     size_t last = noted_.size();
     while (last > 0 && noted_[last - 1].type == ltMissingNewLine) --last;
     const bool endsUnchanged = last > 0 && noted_[last - 1].type == ltBoth;
-    const size_t frontLimit = std::min(n, m) - (endsUnchanged ? 1 : 0);
+    // The old side's last line, removed and without its newline, matches the new side's last
+    // line by its text, its class being its own; the front stops short of the two as well.
+    const bool lastLinesMatch = unendedOld_ != noLine && noted_[unendedOld_].type == ltOld &&
+                                linesEqual(textOf(oldLines_[n - 1]), textOf(newLines_[m - 1]), ignore_);
+    const size_t frontLimit = std::min(n, m) - (endsUnchanged || lastLinesMatch ? 1 : 0);
     size_t front = 0;
     while (front < frontLimit && oldClasses_[front] == newClasses_[front]) ++front;
-    size_t back = 0;
+    size_t back = lastLinesMatch ? 1 : 0;
     while (back < n - front && back < m - front &&
            oldClasses_[n - 1 - back] == newClasses_[m - 1 - back]) {
       ++back;
@@ -569,6 +605,9 @@ class Realigner {
 
   TChunk& chunk_;
   const TWhiteSpaceIgnore ignore_;
+  const TOldEnding ending_;
+  static constexpr size_t noLine = SIZE_MAX;
+  size_t unendedOld_ = noLine;  // with oeUnended, the old side's last line
   bool allBorrowed_ = true;
   size_t leastChanges_ = 0;  // the difference of the sides' lengths
   size_t oldSideSize_ = 0;   // the lines of each side
@@ -617,7 +656,9 @@ class Realigner {
 
 }  // namespace
 
-void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore) { Realigner(chunk, ignore).run(); }
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
+  Realigner(chunk, ignore, ending).run();
+}
 
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
   for (TChunk& chunk : file.chunks) realignLines(chunk, ignore);

@@ -3,6 +3,7 @@
 // Identical-line stripping by re-alignment: the old and new lines of a chunk are aligned
 // afresh, so that equal lines pair wherever they stand in it.
 
+#include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/diff_model.h"
 
@@ -16,8 +17,8 @@ namespace diffscrub {
 // changes nothing more, gives the result where it is as short as the best script, or where
 // no exact search fits the chunk; otherwise the script of the tie rule (see the .cpp) does,
 // settled by the plain pass in the same way. The counters stay as they are: both sides keep
-// their lines.
-void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+// their lines. With oeUnended the old side's last line matches only the new side's last.
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
 

@@ -45,12 +45,14 @@ TEST(FilteringDifferentialTest, StripIdenticalLinesMatchesTheReference) {
   for (int round = 0; round < 20000; ++round) {
     const TChunk input = randomChunk(random);
     for (TWhiteSpaceIgnore ignore : everyIgnore) {
-      TChunk fast = input;
-      stripIdenticalLines(fast, ignore);
-      TChunk literal = input;
-      reference::stripIdenticalLines(literal, ignore);
-      ASSERT_EQ(fast, literal) << "input:" << testing::PrintToString(input);
-      ASSERT_EQ(counterDisagreement(fast), counterDisagreement(input));
+      for (TOldEnding ending : {oeAsWritten, oeUnended}) {
+        TChunk fast = input;
+        stripIdenticalLines(fast, ignore, ending);
+        TChunk literal = input;
+        reference::stripIdenticalLines(literal, ignore, ending);
+        ASSERT_EQ(fast, literal) << "input:" << testing::PrintToString(input) << " ending " << ending;
+        ASSERT_EQ(counterDisagreement(fast), counterDisagreement(input));
+      }
     }
   }
 }

@@ -17,9 +17,19 @@ bool followedByMarker(const TChunk& chunk, size_t at) {
 
 }  // namespace
 
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
   auto count = [&] { return chunk.lines.size(); };
   auto text = [&](size_t at) -> const TLineText& { return chunk.lines[at].text; };
+  auto lastOnSide = [&](size_t at, bool (*onSide)(TLineType)) {
+    for (size_t k = at + 1; k < count(); ++k) {
+      if (onSide(kind(chunk, k))) return false;
+    }
+    return true;
+  };
+  // Where the old side ends without its newline, its last line pairs only with the new side's.
+  auto mayPair = [&](size_t removed, size_t partner) {
+    return ending != oeUnended || !lastOnSide(removed, isOldSide) || lastOnSide(partner, isNewSide);
+  };
   size_t i = 0;
   while (i < count()) {
     if (kind(chunk, i) != ltOld) {
@@ -33,7 +43,7 @@ void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
     // (removed line turned unchanged, unchanged line turned removed).
     std::vector<std::pair<size_t, size_t>> exchanges;
     while (i < j && (kind(chunk, j) == ltNew || kind(chunk, j) == ltBoth) &&
-           !followedByMarker(chunk, j) && linesEqual(text(i), text(j), ignore)) {
+           !followedByMarker(chunk, j) && mayPair(i, j) && linesEqual(text(i), text(j), ignore)) {
       setLineType(chunk, i, ltBoth);
       if (kind(chunk, j) == ltNew) {
         ++i;
@@ -58,7 +68,7 @@ void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore) {
     }
     if (i < j && i + 1 < j && kind(chunk, j) == ltNew && j + 1 < count() &&
         kind(chunk, j + 1) == ltNew && !linesEqual(text(i), text(j), ignore) &&
-        !followedByMarker(chunk, j + 1) && linesEqual(text(i + 1), text(j + 1), ignore)) {
+        !followedByMarker(chunk, j + 1) && mayPair(i + 1, j + 1) && linesEqual(text(i + 1), text(j + 1), ignore)) {
       TDiffLine moved = chunk.lines[j];
       for (size_t k = j; k > i + 1; --k) chunk.lines[k] = chunk.lines[k - 1];
       chunk.lines[i + 1] = moved;

@@ -8,7 +8,7 @@
 
 namespace diffscrub::reference {
 
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore);
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void stripFileEnding(TChunk& chunk);
 void stripUnmodifiedChunks(TDiffFile& file);
 void stripUnmodifiedFiles(TMultipleDiffFiles& files);

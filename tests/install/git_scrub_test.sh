@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `git scrub` from an installed tree, in a repository made here: its exit statuses, its quiet
 # standard error, colour on a real terminal (under script) and none in a pipe, paging through
-# a pager that records what it was given, the stats of the cleaned diff, and the options it
-# refuses.
+# a pager that records what it was given, the stats of the cleaned diff (with --no-index too),
+# the options it refuses, and the words of scrub.options it refuses.
 #
 #   git_scrub_test.sh PREFIX
 set -euo pipefail
@@ -53,10 +53,32 @@ run no-such-revision
 [ "$status" = 128 ] || fail "a bad revision: status $status"
 run --no-such-option
 [ "$status" = 129 ] || [ "$status" = 255 ] || fail "a bad option: status $status"
-git config scrub.options --no-such-diffscrub-option
-run --quiet
-[ "$status" = 217 ] && [ ! -s "$work/out" ] && grep -q 'ECommandLineParseException' "$work/err" ||
-  fail "a bad scrub.options under --quiet: status $status"
+
+# A word of scrub.options that diffscrub does not take, or would ignore, is named with the
+# key, and nothing runs; every option diffscrub lists is taken, in each of its forms.
+for words in --frobnicate frobnicate --enable-frobnicate --strip-file-ending=false -x -- \
+    --max-unchanged-lines --max-unchanged-lines=-1 --max-unchanged-lines=many "--max-unchanged-lines --realign-lines"; do
+  git config scrub.options "$words"
+  for quiet in "" --quiet; do
+    run $quiet
+    [ "$status" = 129 ] && [ ! -s "$work/out" ] && [ "$(wc -l < "$work/err")" = 1 ] &&
+      grep -q "^error: scrub.options: .*${words%% *}" "$work/err" ||
+      fail "scrub.options '$words' $quiet: status $status, $(cat "$work/out" "$work/err")"
+  done
+done
+taken=()
+while IFS=$'\t' read -r option _; do
+  case $option in
+    *=) taken+=("${option}1" "${option%=} 0" "${option}'-1'" "${option}\"2\"") ;;
+    --?*) taken+=("$option" "--enable-${option#--}" "--DISABLE-${option#--}") ;;
+  esac
+done < <(diffscrub --no-such-option < /dev/null | tr -d '\r')
+[ "${#taken[@]}" -gt 20 ] || fail "diffscrub lists no options"
+for words in "${taken[@]}"; do
+  git config scrub.options "$words --disable-verbose-read-files"
+  run --exit-code
+  [ "$status" = 1 ] && ! grep -q scrub.options "$work/err" || fail "scrub.options '$words': status $status, $(cat "$work/err")"
+done
 git config --unset scrub.options
 
 # Options that make git write something other than a patch, or a patch with other marks on
@@ -177,6 +199,65 @@ run --no-index "$work/left" "$work/right"
 [ "$status" = 1 ] && grep -qx '+b' "$work/out" || fail "--no-index with a change: status $status"
 run --no-index "$work/left" "$work/spaced"
 [ "$status" = 0 ] && [ ! -s "$work/out" ] || fail "--no-index with blanks alone: status $status"
+
+# With --no-index the summaries are git's for the cleaned change, inside a repository and
+# outside one: pairs of files and of directories with noise and real changes, beside copies
+# that hold the real changes alone under the same names. git apply describes the patch of the
+# real changes, and git diff itself where its summary is the same.
+make_pairs() {  # in directory $1: the noisy pairs, or with $2 the real changes alone
+  mkdir -p "$1/old" "$1/new"
+  printf 'one\ntwo\nthree\nfour\n' > "$1/left"
+  printf 'one\n  two  \nTHREE\nfour\n' > "$1/right"
+  printf 'a\nb\nc' > "$1/old/changed.txt"
+  printf 'a \nB\nc\n' > "$1/new/changed.txt"
+  printf 'same\n' > "$1/old/noise.txt"
+  printf '  same\n' > "$1/new/noise.txt"
+  printf 'gone\n' > "$1/old/gone.txt"
+  printf 'added\n' > "$1/new/added.txt"
+  if [ -n "${2:-}" ]; then
+    printf 'one\ntwo\nTHREE\nfour\n' > "$1/right"
+    printf 'a\nB\nc' > "$1/new/changed.txt"
+    printf 'same\n' > "$1/new/noise.txt"
+  fi
+}
+for place in inside outside; do
+  make_pairs "$work/$place/noisy"
+  make_pairs "$work/$place/real" real
+  if [ "$place" = inside ]; then
+    git init -q "$work/$place/noisy"
+    git init -q "$work/$place/real"
+  fi
+  for pair in "left right" "old new"; do
+    for summary in --stat --numstat --shortstat --name-only --summary; do
+      (
+        cd "$work/$place/real"
+        # shellcheck disable=SC2086
+        git diff --no-index $pair > "$work/real.diff" || true
+        # shellcheck disable=SC2086
+        case $summary in
+          --shortstat | --name-only) git diff --no-index "$summary" $pair || true ;;
+          *) git apply "$summary" "$work/real.diff" ;;
+        esac
+      ) > "$work/want"
+      # git diff names a deleted file /dev/null, git apply by its name.
+      [ "$summary $pair" = "--name-only old new" ] && sed -i 's|^/dev/null$|old/gone.txt|' "$work/want"
+      status=0
+      # shellcheck disable=SC2086
+      (cd "$work/$place/noisy" && GIT_CEILING_DIRECTORIES=$work git scrub --no-index "$summary" $pair) \
+        > "$work/out" 2> "$work/err" || status=$?
+      [ "$status" = 1 ] && [ ! -s "$work/err" ] && cmp -s "$work/out" "$work/want" ||
+        fail "--no-index $summary $pair $place a repository: status $status, $(cat "$work/out" "$work/err") against $(cat "$work/want")"
+    done
+  done
+done
+for summary in --raw --name-status --dirstat -X0 --compact-summary --cumulative "--name-only -z" --stat=40 --patch-with-raw; do
+  # shellcheck disable=SC2086
+  run --no-index $summary "$work/left" "$work/right"
+  [ "$status" = 129 ] && [ ! -s "$work/out" ] && [ "$(wc -l < "$work/err")" = 1 ] ||
+    fail "--no-index $summary: status $status, $(cat "$work/out" "$work/err")"
+done
+run --no-index --stat "$work/left" "$work/spaced"
+[ "$status" = 0 ] && [ ! -s "$work/out" ] || fail "--no-index --stat with blanks alone: status $status"
 
 # Re-alignment is on by default: a function re-indented around one real change, whose lines
 # git interleaves with closing braces that are equal anyway, comes out as that change alone,

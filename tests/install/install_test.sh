@@ -33,7 +33,7 @@ check_tree() {
   # Tab after "diffscrub --ena" offers the enable- form of every flag.
   completions=$(bash -c 'source "$1"; COMP_WORDS=(diffscrub --ena); COMP_CWORD=1; _diffscrub; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$prefix/share/bash-completion/completions/diffscrub" | wc -l)
-  [ "$completions" -eq 10 ] || fail "$what: $completions completions for --ena"
+  [ "$completions" -eq 11 ] || fail "$what: $completions completions for --ena"
   check_git_scrub "$prefix" "$what"
 }
 
@@ -58,6 +58,8 @@ check_git_scrub() {
   "${scrub[@]}" HEAD -- no-such-file > "$work/scrubbed" && [ ! -s "$work/scrubbed" ] ||
     fail "$what: git scrub with git diff arguments"
   bash "$source/tests/install/git_scrub_test.sh" "$prefix" || fail "$what: git scrub as git diff"
+  bash "$source/tests/install/git_scrub_stage_test.sh" "$prefix" || fail "$what: git scrub --stage"
+  bash "$source/tests/install/file_endings_test.sh" "$prefix" || fail "$what: --ignore-file-ending"
   MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man git-scrub 2>/dev/null | grep -q 'scrub.options' ||
     fail "$what: man git-scrub does not show the page"
   # git's completion loads ours for `git scrub`, which completes what git diff takes.
@@ -65,8 +67,9 @@ check_git_scrub() {
   if [ -f "$git_completion" ]; then
     bash -c 'source "$1"; source "$2"; COMP_WORDS=(git scrub --sta); COMP_CWORD=2; COMP_LINE="git scrub --sta"
       COMP_POINT=${#COMP_LINE}; __git_wrap__git_main; printf "%s\n" "${COMPREPLY[@]}"' \
-      _ "$git_completion" "$prefix/share/bash-completion/completions/git-scrub" | grep -q -- '--stat' ||
-      fail "$what: no completion for git scrub"
+      _ "$git_completion" "$prefix/share/bash-completion/completions/git-scrub" > "$work/completed"
+    grep -q -- '--stat' "$work/completed" && grep -q -- '--stage' "$work/completed" ||
+      fail "$what: no completion for git scrub: $(cat "$work/completed")"
   fi
 }
 
