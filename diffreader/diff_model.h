@@ -109,8 +109,10 @@ struct TDiffFileEntry {
   // header lines. For an sfText entry, its text as stretches of bytes with their line ends,
   // written as they are.
   TVerbatimLines header{};
-  // svn's "Property changes on:" block, written after the hunks with an empty line before it.
+  // svn's "Property changes on:" block, written after the hunks with an empty line before it,
+  // which ends in CR LF where the one read there did (or, where none was, the block's first).
   TVerbatimLines propertyBlock{};
+  bool propertyGapCr = false;
   // For text that a section follows: where a mail's diffstat begins in it (its "---" line),
   // in bytes from its start, or 0 where it has none. It goes when every section up to the
   // next text goes, as a mail without a patch has none.

@@ -157,7 +157,8 @@ class TextInput {
   // it is that line, once read.
   bool endsWithoutTerminator(std::string_view line) const noexcept {
     if (line.data() != nullptr && line.data() + line.size() == buffer_ + end_) return true;
-    return readUnterminatedLine_ && !linesStay() && line == unterminatedLine_;
+    // (A copy may be of the line's end alone, as after a byte-order mark.)
+    return readUnterminatedLine_ && !linesStay() && std::string_view(unterminatedLine_).ends_with(line);
   }
 
   // Whether the `size` bytes from `from` on lie within bytes that stay: those already in

@@ -70,6 +70,14 @@ void takeHeadingFromCutLines(TChunk& chunk, size_t cut) {
     const std::string_view line = chunk.lines[at].text.view();
     if (!namesFunction(line)) continue;
     std::string_view name = line.substr(0, widthOf(chunk.headingStyle));
+    // git does not cut a UTF-8 character in two: its bytes after the first go with it.
+    if (chunk.headingStyle == hsGit) {
+      while (!name.empty() && name.size() < line.size() &&
+             (static_cast<unsigned char>(line[name.size()]) & 0xC0) == 0x80) {
+        name.remove_suffix(1);
+      }
+    }
+    if (name.empty()) continue;
     while (endsHeading(name.back(), chunk.headingStyle))
       name.remove_suffix(1);  // its first byte stays
     // A blank before the name, as the tools write it; the header line keeps its line end, so

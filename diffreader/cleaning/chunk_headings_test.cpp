@@ -73,6 +73,8 @@ TChunk chunkWithLines(const std::vector<std::string>& lines) {
 }
 
 TEST(ChunkHeadingsTest, TheLastCutLineThatNamesAFunctionBecomesTheHeading) {
+  std::string eAcute45;
+  for (int k = 0; k < 45; ++k) eAcute45 += "\xC3\xA9";
   const std::string a78 = std::string(78, 'A');
   const std::vector<HeadingCase> cases = {
       {"a function among the cut lines", hsGit, 3, " old",
@@ -86,6 +88,8 @@ TEST(ChunkHeadingsTest, TheLastCutLineThatNamesAFunctionBecomesTheHeading) {
       {"headings that are kept as read", hsKept, 0, " old", {" int f(void)", "-x"}, " old"},
       {"an insertion after the function line", hsGit, 0, "", {"   a;", " int f(void)", "+x", "   b;"}, " int f(void)"},
       {"git: 80 bytes, then the blanks at their end go", hsGit, 0, "", {" " + a78 + "     x", "-x"}, " " + a78},
+      {"git does not cut a UTF-8 character in two", hsGit, 0, "", {" a" + eAcute45, "-x"},
+       " a" + eAcute45.substr(0, 78)},
       {"git keeps a form feed at the end", hsGit, 0, "", {" f()\f\t", "-x"}, " f()\f"},
       {"diff -p: 40 bytes", hsDiff, 0, " old", {" " + std::string(45, 'B'), "-x"}, " " + std::string(40, 'B')},
       {"diff -p drops vertical tabs and form feeds at the end", hsDiff, 0, "", {" f()\v\f ", "-x"}, " f()"},

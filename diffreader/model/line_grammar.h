@@ -27,6 +27,13 @@ inline bool isSeparatorLine(std::string_view line) {
   return !line.empty() && line.find_first_not_of('=') == std::string_view::npos;
 }
 
+// Whether a line opens a section of git's own on its own: a git diff, or a merge's combined
+// diff.
+inline bool beginsGitDiffLine(std::string_view line) { return line.starts_with("diff --git "); }
+inline bool beginsCombinedDiffLine(std::string_view line) {
+  return line.starts_with("diff --cc ") || line.starts_with("diff --combined ");
+}
+
 // Whether the lines `last`, `first` and `second` (each there or not), standing one after the
 // other outside any section, start a section at `last`: an index line followed by a separator
 // or by an empty line and a "--- " line; a "diff " line followed by a "--- " line; a "--- "

@@ -229,9 +229,11 @@ std::string_view readChunkHeader(std::string_view headerLine, TChunk& result,
   }
   std::string_view rest = headerLine.substr(4);
   readRange(rest, result.oldStart, result.oldCount);
-  // The new range takes one "+" at most, which may also be left out.
-  const bool signed_ = rest.starts_with('-') || rest.starts_with("++") || rest.starts_with("+-");
-  if (signed_) throwInvalidHeader(headerLine);
+  // The new range takes one "+" at most, which may also be left out; the number rules let
+  // blanks and tabs stand before it.
+  const std::string_view newRange = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  const bool secondSign = newRange.starts_with('-') || newRange.starts_with("++") || newRange.starts_with("+-");
+  if (secondSign) throwInvalidHeader(headerLine);
   readRange(rest, result.newStart, result.newCount);
   if (!isLineRange(result.oldStart, result.oldCount) ||
       !isLineRange(result.newStart, result.newCount)) {

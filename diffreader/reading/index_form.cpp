@@ -23,7 +23,8 @@ constexpr std::string_view indexLineStart = "Index:";
 // Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
 // line after the hunks is the section's and goes.
 TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TDiffFile& result,
-                                  bool report, TextOutput& progress) {
+                                  bool report, TextOutput& progress,
+                                  std::optional<bool>* emptyLineCr = nullptr) {
   if (!beginsWith(oldLine, "--- ")) {
     throw EParseException(joined("Expected --- , but got : ", oldLine));
   }
@@ -46,7 +47,10 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
   TSectionEnd end = readHunkList(input, gathered, progress);
   result.chunks.assign(std::make_move_iterator(gathered.begin()),
                        std::make_move_iterator(gathered.end()));
-  if (end.next && isEmptyLine(*end.next)) end = {nextLineOf(input), false};
+  if (end.next && isEmptyLine(*end.next)) {
+    if (emptyLineCr != nullptr) *emptyLineCr = end.next->ends_with('\r');
+    end = {nextLineOf(input), false};
+  }
   return end;
 }
 
@@ -93,6 +97,7 @@ TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& p
     // empty file, or a change of properties alone) after the empty line that svn writes
     // before every block.
     entry.hasFileLines = false;
+    entry.propertyGapCr = line->ends_with('\r');
     if (input.atEnd()) return {};
     line = input.readLine();
     if (!beginsPropertyBlock(*line)) throw EParseException("Expected --- , but got : ");
@@ -100,13 +105,18 @@ TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& p
   }
   if (beginsBinaryNotice(*line)) {
     entry.hasFileLines = false;
-    return {readBinaryNotice(input, *line, entry.header)};
+    return {readBinaryNotice(input, *line, entry.header, entry.propertyGapCr)};
   }
   if (beginsPropertyBlock(*line)) {
+    // No empty line before the block: the one written there ends as the block's first line.
     entry.hasFileLines = false;
+    entry.propertyGapCr = line->ends_with('\r');
     return {line};
   }
-  TSectionEnd end = readFileLinesAndHunks(input, *line, entry.diff, false, progress);
+  std::optional<bool> gapCr;
+  TSectionEnd end = readFileLinesAndHunks(input, *line, entry.diff, false, progress, &gapCr);
+  // Without an empty line before a block, the one written there ends as the block's first.
+  entry.propertyGapCr = gapCr.value_or(end.next && end.next->ends_with('\r'));
   entry.hadChunks = !entry.diff.chunks.empty();
   return end;
 }
@@ -136,7 +146,7 @@ TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool 
   entry.separatorCr = separatorCr;
   entry.indexLineCr = indexLine.ends_with('\r');
   std::string_view name = withoutCr(indexLine).substr(indexLineStart.size());
-  name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+  name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
   entry.indexName = keptText(input, name);
   reportSection(progress, entry.indexName);
   TSectionEnd end = readIndexBody(input, entry, progress);

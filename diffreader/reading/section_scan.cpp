@@ -66,12 +66,12 @@ class SectionScanner {
 
   // Takes `line`, and what follows when it starts a section; returns where to go on.
   TSectionEnd readFrom(std::string_view line, bool afterHunk) {
-    if (line.starts_with("diff --git ")) {
+    if (beginsGitDiffLine(line)) {
       return readSection([&](TDiffFileEntry& entry) {
         return readGitSection(input_, line, entry, progress_);
       });
     }
-    if (line.starts_with("diff --cc ") || line.starts_with("diff --combined ")) {
+    if (beginsCombinedDiffLine(line)) {
       return readSection([&](TDiffFileEntry& entry) { return readCombinedSection(input_, line, entry); });
     }
     std::optional<std::string_view> next;
@@ -138,6 +138,7 @@ class SectionScanner {
     text_ = &startTextEntry(sink_);
     textBytes_ = 0;
     diffstatAt_ = 0;
+    inMail_ = false;
   }
 
   void keepByteOrderMark(std::string_view mark) {
@@ -147,10 +148,14 @@ class SectionScanner {
     textBytes_ += mark.size();
   }
 
-  // Follows where a mail's diffstat may begin: at a "---" line after some text, with only the
-  // lines of a diffstat after it.
+  // Follows where a mail's diffstat may begin: at a "---" line after a mail's subject, with
+  // only the lines of a diffstat after it.
   void noteDiffstat(std::string_view line) {
-    if (withoutCr(line) == "---" && textBytes_ > 0) {
+    if (!inMail_) {
+      inMail_ = beginsWith(line, "Subject:");
+      return;
+    }
+    if (withoutCr(line) == "---") {
       diffstatAt_ = textBytes_;
     } else if (diffstatAt_ != 0 && !isDiffstatLine(line)) {
       diffstatAt_ = 0;
@@ -184,6 +189,7 @@ class SectionScanner {
   bool noticeSeen_ = false;
   size_t textBytes_ = 0;   // in the text being read
   size_t diffstatAt_ = 0;  // where in it a mail's diffstat begins, if anywhere
+  bool inMail_ = false;    // a mail's subject came in it
 };
 
 }  // namespace

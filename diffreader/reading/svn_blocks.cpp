@@ -22,7 +22,7 @@ std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_
 }
 
 std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
-                                                TVerbatimLines& notice) {
+                                                TVerbatimLines& notice, bool& gapCr) {
   notice.push_back(keptText(input, firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there. They are
@@ -35,6 +35,7 @@ std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_v
   while (!input.atEnd()) {
     std::string_view line = input.readLine();
     if (beginsPropertyBlock(line)) {
+      gapCr = (held.empty() ? line : held.back().view()).ends_with('\r');
       keepHeld(held.empty() ? 0 : held.size() - 1);
       return line;
     }

@@ -26,8 +26,9 @@ std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_
 
 // Reads a binary notice whose first line has been read: every line up to the next index line
 // or property block (an empty line right before a block is the block's), or to the end of the
-// input. Returns the line that ended it, or nothing at the end.
+// input. Returns the line that ended it, or nothing at the end; `gapCr` says whether the empty
+// line before a block ended in CR LF.
 std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
-                                  TVerbatimLines& notice);
+                                  TVerbatimLines& notice, bool& gapCr);
 
 }  // namespace diffscrub

@@ -81,10 +81,7 @@ bool isColouredDiff(const TVerbatimLines& text, char lineEnd) {
   auto startsAtFirst = [&] {
     if (!coloured[0] || !window[0]) return false;
     const std::string_view first = *window[0];
-    if (first.starts_with("diff --git ") || first.starts_with("diff --cc ") || first.starts_with("diff --combined ")) {
-      return true;
-    }
-    return startsSection(first, window[1], window[2]);
+    return beginsGitDiffLine(first) || beginsCombinedDiffLine(first) || startsSection(first, window[1], window[2]);
   };
   forEachTextLine(text, lineEnd, [&](std::string_view line) {
     window[0] = std::move(window[1]);

@@ -36,6 +36,10 @@ void writeRange(TextOutput& out, int32_t start, int32_t count, bool bothCounts) 
 
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd) {
   const auto sections = std::count_if(files.begin(), files.end(), isSection);
+  const bool textWorthWriting = std::any_of(files.begin(), files.end(), [](const TDiffFileEntry& entry) {
+    return entry.form == sfText && !holdsOnlyEmptyLines(entry.header);
+  });
+  if (sections == 0 && !textWorthWriting) return;
   const bool several = std::count_if(files.begin(), files.end(), countsAsIndexSection) > 1;
   TSectionTail tail;
   TTextTail textTail;
@@ -48,17 +52,17 @@ void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, ch
       if (entry.form == sfText) {
         out.write(afterText ? separatorBetweenTexts(textTail, entry.header, lineEnd)
                             : separatorBeforeText(tail, entry.header, lineEnd));
-        if (!afterText) textTail = {};
+        if (!afterText) textTail = textTailAfter(tail);
         // A mail's diffstat goes where every section after it went.
         const bool sectionFollows = k + 1 < files.size() && files[k + 1].form != sfText;
         if (entry.diffstatAt != 0 && !sectionFollows) {
           const TVerbatimLines kept = textBefore(entry.header, entry.diffstatAt);
-          noteTextLines(textTail, kept, lineEnd);
+          noteTextLines(textTail, kept, lineEnd, k == 0);
           for (const TLineText& stretch : kept) out.write(stretch);
           tail = {};
           continue;
         }
-        noteTextLines(textTail, entry.header, lineEnd);
+        noteTextLines(textTail, entry.header, lineEnd, k == 0);
       }
       for (const TLineText& stretch : entry.header) out.write(stretch);
       tail = {};

@@ -215,12 +215,14 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     if (entry.form == sfText) {
       separator = lastWasText_ ? separatorBetweenTexts(textTail_, entry.header, lineEnd())
                                : separatorBeforeText(tail_, entry.header, lineEnd());
-      if (!lastWasText_) textTail_ = {};
+      if (!lastWasText_) textTail_ = textTailAfter(tail_);
+      const bool startsInput = pieceCount_ == 0;
       if (entry.diffstatAt != 0) {
         tailWithoutDiffstat = textTail_;
-        noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd());
+        noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd(), startsInput);
       }
-      noteTextLines(textTail_, entry.header, lineEnd());
+      noteTextLines(textTail_, entry.header, lineEnd(), startsInput);
+      if (!holdsOnlyEmptyLines(entry.header)) textWorthWriting_ = true;
     }
     if (!separator.empty()) appendStaying(separator);
     size_t offset = 0;
@@ -288,6 +290,7 @@ void TRenderedDiff::dropDiffstat() {
 }
 
 void TRenderedDiff::write(TextOutput& out) {
+  if (sectionsAppended_ == 0 && !textWorthWriting_) return;
   if (diffstat_) dropDiffstat();
   // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;

@@ -123,6 +123,7 @@ class TRenderedDiff {
   When when_ = always;  // for the pieces appended now
   size_t sectionsAppended_ = 0;
   bool lastWasText_ = false;
+  bool textWorthWriting_ = false;  // some text appended holds more than empty lines
   // Where the last entry appended left the written form, for text that follows it.
   TSectionTail tail_{};
   // The last lines of text appended, while the last entry appended is text.

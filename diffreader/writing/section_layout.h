@@ -3,6 +3,7 @@
 // What of a section is written around its chunks: the rules that the writer and the written
 // form share.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,11 +52,10 @@ inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritte
          ((entry.form == sfIndex || entry.form == sfPlain) && loneSection);
 }
 
-// The empty line written before a property block: it ends as the block's first line does.
+// The empty line written before a property block, ended as the one it stands for.
 inline std::string_view propertyGapLine(const TDiffFileEntry& entry, char lineEnd) {
   if (lineEnd != '\n') return "\r";
-  return entry.propertyBlock.empty() || !entry.propertyBlock.front().view().ends_with('\r') ? "\n"
-                                                                                         : "\r\n";
+  return entry.propertyGapCr ? "\r\n" : "\n";
 }
 
 // Where the written form stands after a section, for text written right after it.
@@ -101,11 +101,24 @@ struct TTextTail {
   std::optional<std::string> beforeLast;
   std::optional<std::string> last;
   bool lastEndsInCr = false;
+  // The section before the text ended in a hunk, and how many lines the text has (two for
+  // two or more): one line after a hunk is judged with the line after it.
+  bool afterHunk = false;
+  size_t lines = 0;
 };
 
+// A tail for text that follows a section that ended so.
+inline TTextTail textTailAfter(TSectionTail section) {
+  TTextTail tail;
+  tail.afterHunk = section.end == TSectionTail::hunk;
+  return tail;
+}
+
 // Notes the last lines of `text` after what `tail` holds (text written before it without a
-// section between, or nothing).
-inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char lineEnd) {
+// section between, or nothing). Where the text starts the input, a byte-order mark before its
+// first line is no part of that line.
+inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char lineEnd,
+                          bool startsInput = false) {
   std::optional<std::string> found[2];  // the last line, then the one before it
   size_t count = 0;
   // A stretch holds whole lines, each with its line end but for the input's very last one.
@@ -114,7 +127,11 @@ inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char line
     if (rest.ends_with(lineEnd)) rest.remove_suffix(1);
     while (count < 2) {
       const size_t end = rest.rfind(lineEnd);
-      const std::string_view line = end == std::string_view::npos ? rest : rest.substr(end + 1);
+      std::string_view line = end == std::string_view::npos ? rest : rest.substr(end + 1);
+      if (startsInput && end == std::string_view::npos && stretch + 1 == text.rend() &&
+          line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3);
+      }
       if (count == 0) tail.lastEndsInCr = line.ends_with('\r');
       found[count++] = std::string(line.substr(0, TTextTail::kept));
       if (end == std::string_view::npos) break;
@@ -122,8 +139,21 @@ inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char line
     }
   }
   if (count == 0) return;
+  tail.lines = std::min<size_t>(tail.lines + count, 2);
   tail.beforeLast = count == 2 ? std::move(found[1]) : std::move(tail.last);
   tail.last = std::move(found[0]);
+}
+
+// Whether text holds nothing but line ends: where no section is written, such text is no
+// description of anything, and nothing is written.
+// A byte-order mark before the first line counts for nothing either.
+inline bool holdsOnlyEmptyLines(const TVerbatimLines& text) {
+  for (const TLineText& stretch : text) {
+    std::string_view bytes = stretch.view();
+    if (&stretch == &text.front() && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (bytes.find_first_not_of("\r\n") != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 // The first `size` bytes of text kept as stretches, as stretches that borrow them.
@@ -144,7 +174,8 @@ inline TVerbatimLines textBefore(const TVerbatimLines& text, size_t size) {
 inline std::string_view separatorAfterText(const TTextTail& tail, std::optional<std::string_view> first,
                                            std::optional<std::string_view> second, char lineEnd) {
   const bool needed = startsSection(tail.last, first, second) ||
-                      (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first));
+                      (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first)) ||
+                      (tail.afterHunk && tail.lines == 1 && first && continuesHunk(*tail.last, first));
   if (!needed) return {};
   if (lineEnd == '\n' && tail.lastEndsInCr) return "\r\n";
   return lineEnd == '\n' ? "\n" : "\r";
