@@ -77,13 +77,15 @@ using TVerbatimLines = std::pmr::vector<TLineText>;
 // How a section is written around its chunks.
 enum TSectionForm : uint8_t {
   sfIndex,   // an Index section: index header by the writer's rule, both counts of a range
-  sfGit,     // opened by a command line ("diff --git", or the "diff" line of diff -r and hg):
-             // no index header, file lines only while it has chunks or never had any
+  sfGit,     // opened by its "diff --git" line: no index header, file lines only while it
+             // has chunks or never had any
   sfText,    // lines outside any section, or a section kept as it stands: only `header`
   sfPlain,   // a section of "--- "/"+++ " lines and hunks alone: no index header; both
              // counts of a range only where it is the one section written
   sfKept,    // a section kept as it stands (a merge's combined diff): `header` holds it as
              // an sfText entry's, and it is never dropped
+  sfRecursive,  // opened by the "diff" line of diff -r or hg: that line in `header`, no index
+                // header
 };
 
 // One file section of a multi-file diff; `indexName` is empty for a single-file diff.
@@ -125,7 +127,7 @@ inline bool isChangeInItself(const TDiffFileEntry& entry) { return entry.changeI
 
 // Whether an entry is a section that git wrote, opened by its "diff --git" line.
 inline bool isGitSection(const TDiffFileEntry& entry) {
-  return entry.form == sfGit && !entry.header.empty() && entry.header.front().view().starts_with("diff --git ");
+  return entry.form == sfGit;
 }
 
 // The whole diff, one entry per file section in input order.

@@ -88,14 +88,14 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
       {"a notice first, text between sections, a diff line without a --- line",
        "Only in old: z\ndiff -r old/a new/a\n--- old/a\n+++ new/a\n@@ -1 +1 @@\n-x\n+y\n"
        "Binary files old/b and new/b differ\ndiff -r 1234 c\nBinary file c has changed\n",
-       "Text[]\nheader[Only in old: z]\nGit[new/a]\nheader[diff -r old/a new/a]\nold[old/a] "
+       "Text[]\nheader[Only in old: z]\nRecursive[new/a]\nheader[diff -r old/a new/a]\nold[old/a] "
        "new[new/a]\n"
        "@@ -1,1 +1,1 @@\n-x\n+y\nText[]\nheader[Binary files old/b and new/b differ]\n"
        "header[diff -r 1234 c]\nheader[Binary file c has changed]\n"},
       {"a recursive section named by its old file when the new one is /dev/null",
        "diff -r 1234 gone\n--- a/gone\tThu Jan 01 00:00:00 1970 +0000\n+++ /dev/null\n@@ -1 +0,0 "
        "@@\n-x\n",
-       "Git[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] "
+       "Recursive[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] "
        "new[/dev/null]\n"
        "@@ -1,1 +0,0 @@\n-x\n"},
       {"a plain multi-file diff",
@@ -120,7 +120,7 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "f()\\x0D\n \\x0D\n-c\\x0D\n\\\n"},
       {"text before a recursive section keeps its CRs",
        "notes\na\rnote\ndiff -r x f\n--- f\n+++ f\n",
-       "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nGit[f]\nheader[diff -r x f]\nold[f] new[f]\n"},
+       "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nRecursive[f]\nheader[diff -r x f]\nold[f] new[f]\n"},
       {"text before a single-file section keeps its CRs", "a\rnote\r\n--- f\r\n+++ f\r\n",
        "Text[]\nheader[a\\x0Dnote\\x0D]\nPlain[]\nold[f\\x0D] new[f\\x0D]\n"},
       {"lines end at a lone CR where the input holds no LF",

@@ -9,7 +9,7 @@ namespace diffscrub {
 
 TSectionEnd readRecursiveSection(TextInput& input, std::string_view diffLine,
                                  TDiffFileEntry& entry, TextOutput& progress) {
-  entry.form = sfGit;
+  entry.form = sfRecursive;
   entry.header.push_back(keptText(input, diffLine));
   entry.diff.oldFile = keptText(input, input.readLine().substr(4));
   std::string_view newLine = input.readLine();

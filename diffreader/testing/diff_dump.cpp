@@ -40,7 +40,7 @@ std::string dumpChunk(const TChunk& chunk) {
 std::string dumpDiff(const TMultipleDiffFiles& files) {
   std::string text;
   for (const TDiffFileEntry& entry : files) {
-    static const char* const forms[] = {"Index[", "Git[", "Text[", "Plain[", "Kept["};
+    static const char* const forms[] = {"Index[", "Git[", "Text[", "Plain[", "Kept[", "Recursive["};
     text += forms[entry.form] + visible(entry.indexName) + "]\n";
     if (isKeptAsBytes(entry)) {
       // Stretches of bytes, shown a line at a time without the line ends.
