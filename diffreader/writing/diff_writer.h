@@ -8,11 +8,12 @@
 
 namespace diffscrub {
 
-// Writes every entry, and nothing when no section is among them; each section of the Index
+// Writes every entry as the program writes the sections it cleans: each section of the Index
 // form gets an "Index: " header and separator line when there is more than one, its index
 // name is not empty or it is a change in itself. A binary notice stands in place of the file
 // lines; a property block follows the chunks after an empty line. Text is written as it
-// stood, set apart from a section before it where it would otherwise read as part of it.
+// stood, set apart from what it would otherwise read as part of; nothing is written where no
+// section is and the text holds only empty lines.
 void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd = '\n');
 
 // Writes the "--- " and "+++ " lines and then every chunk, with both counts.

@@ -76,7 +76,7 @@ TRenderedDiff::Piece* TRenderedDiff::newPiece() {
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
   if (last_ != nullptr && last_->when == when_ && UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
-    if (input_.holds(at, bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
+    if (input_ != nullptr && input_->holds(at, bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
       last_->size += static_cast<uint32_t>(bytes.size());
       return;
     }
@@ -112,6 +112,13 @@ void TRenderedDiff::appendCopy(std::string_view bytes) {
 }
 
 void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text) {
+  if (input_ == nullptr) {
+    // A model that outlives this: its texts stay where they are.
+    appendStaying(prefix);
+    appendStaying(text);
+    appendStaying(lineEndText());
+    return;
+  }
   if (!text.borrowed()) {
     // An owned text lives no longer than its section.
     appendStaying(prefix);
@@ -123,7 +130,7 @@ void TRenderedDiff::appendNewLine(std::string_view prefix, const TLineText& text
   const char* start = text.data() - prefix.size();
   const bool samePrefix = prefix.empty() || std::memcmp(start, prefix.data(), prefix.size()) == 0;
   const char* end = text.data() + text.size();
-  const bool endsInLf = input_.mayReadByteAfter(text) && *end == lineEnd();
+  const bool endsInLf = input_->mayReadByteAfter(text) && *end == lineEnd();
   if (!endsInLf && prefix.size() + text.size() < shortLine) {
     // A short line that the input holds otherwise (its last one, or a line written anew) is
     // copied whole.
@@ -228,7 +235,9 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     size_t offset = 0;
     for (const TLineText& stretch : entry.header) {
       std::string_view bytes = stretch.view();
-      auto appendBytes = [&](std::string_view part) { stretch.borrowed() ? appendStaying(part) : appendCopy(part); };
+      auto appendBytes = [&](std::string_view part) {
+        stretch.borrowed() || input_ == nullptr ? appendStaying(part) : appendCopy(part);
+      };
       if (tailWithoutDiffstat && offset <= entry.diffstatAt && entry.diffstatAt < offset + bytes.size()) {
         // The diffstat goes on in pieces of its own, to be left out if no section follows.
         const size_t before = entry.diffstatAt - offset;
@@ -289,8 +298,20 @@ void TRenderedDiff::dropDiffstat() {
   diffstat_.reset();
 }
 
+void TRenderedDiff::appendFileLinesAndChunks(const TDiffFile& file, bool bothCounts) {
+  partsAppended_ = true;
+  appendLine("--- ", file.oldFile);
+  appendLine("+++ ", file.newFile);
+  for (const TChunk& chunk : file.chunks) appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
+}
+
+void TRenderedDiff::appendChunkAlone(const TChunk& chunk, bool bothCounts) {
+  partsAppended_ = true;
+  appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
+}
+
 void TRenderedDiff::write(TextOutput& out) {
-  if (sectionsAppended_ == 0 && !textWorthWriting_) return;
+  if (sectionsAppended_ == 0 && !textWorthWriting_ && !partsAppended_) return;
   if (diffstat_) dropDiffstat();
   // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;

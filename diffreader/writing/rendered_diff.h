@@ -26,14 +26,23 @@ class TRenderedDiff {
   // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
   // whose lines must stay for as long as this lives.
   TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input)
-      : store_(store), input_(input) {}
+      : store_(store), input_(&input), lineEnd_(input.lineEnd()) {}
+  // The same for a whole model that outlives this, whose lines end in `lineEnd`: its texts
+  // are pointed to as they are.
+  TRenderedDiff(std::pmr::memory_resource& store, char lineEnd) : store_(store), lineEnd_(lineEnd) {}
 
   // Appends the written form of one section. Nothing of it is needed afterwards, except
   // the input its texts point into.
   void append(const TDiffFileEntry& entry);
 
-  // Writes the sections appended, and the text around them. A mail's diffstat is left out
-  // where no section follows it.
+  // Appends a file's "--- " and "+++ " lines and its chunks, or a chunk alone, as the forms of
+  // the writer that take one file or one chunk write them.
+  void appendFileLinesAndChunks(const TDiffFile& file, bool bothCounts);
+  void appendChunkAlone(const TChunk& chunk, bool bothCounts);
+
+  // Writes what was appended: the sections and the text around them, a mail's diffstat left
+  // out where no section follows it; nothing where no section was appended and the text
+  // holds only empty lines.
   void write(TextOutput& out);
 
  private:
@@ -58,7 +67,7 @@ class TRenderedDiff {
   };
 
   // The one line end of the input, which every line written takes.
-  char lineEnd() const noexcept { return input_.lineEnd(); }
+  char lineEnd() const noexcept { return lineEnd_; }
   std::string_view lineEndText() const noexcept { return lineEnd() == '\n' ? "\n" : "\r"; }
 
   // How a chunk's header gives its counts.
@@ -92,7 +101,7 @@ class TRenderedDiff {
     if (!text.borrowed() || last_ == nullptr || last_->when != when_) return false;
     const char* start = text.data() - prefixSize;
     const char* end = text.data() + text.size();
-    return last_->data + last_->size == start && input_.mayReadByteAfter(text) &&
+    return input_ != nullptr && last_->data + last_->size == start && input_->mayReadByteAfter(text) &&
            *end == lineEnd() && UINT32_MAX - last_->size > end - start;
   }
   void lengthenLastPiece(size_t prefixSize, const TLineText& text) {
@@ -112,7 +121,9 @@ class TRenderedDiff {
   void appendCopiedLine(std::string_view prefix, std::string_view text);
 
   std::pmr::memory_resource& store_;
-  const TextInput& input_;
+  const TextInput* input_ = nullptr;  // none where the model outlives this
+  char lineEnd_;
+  bool partsAppended_ = false;  // a file or a chunk was appended alone
   std::vector<Piece*> blocks_;  // pieces, in blocks of the store
   Piece* last_ = nullptr;       // the last piece, or null
   size_t freePieces_ = 0;       // room left in the last block
