@@ -23,7 +23,7 @@ class NullSink : public ByteSink {
 void holdInput(std::optional<TextInput>& held, MemorySource& source, std::string_view bytes, InputHolding holding,
                std::pmr::memory_resource* blocks) {
   switch (holding) {
-    case InputHolding::streamed: held.emplace(source, 16); break;
+    case InputHolding::copied:
     case InputHolding::keptInBlocks: held.emplace(source, *blocks, 16); break;
     case InputHolding::inMemory: held.emplace(bytes); break;
   }
@@ -34,6 +34,8 @@ void holdInput(std::optional<TextInput>& held, MemorySource& source, std::string
 std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding,
                                             std::pmr::memory_resource* blocks) {
   MemorySource source{std::string(bytes), 7};
+  std::pmr::monotonic_buffer_resource ownBlocks;
+  if (holding == InputHolding::copied) blocks = &ownBlocks;
   std::optional<TextInput> held;
   holdInput(held, source, bytes, holding, blocks);
   TextInput& input = *held;
@@ -45,7 +47,8 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding
   } catch (const Exception&) {
     return std::nullopt;
   }
-  return files;
+  // A copy's texts are its own, and outlive the blocks.
+  return TMultipleDiffFiles(files);
 }
 
 std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The program cleans each section as soon as it has been read: that must write the same.
   const char lineEnd = fuzz::lineEndOf(input);
   const std::string inTurnWritten = fuzz::writeModel(inTurn, lineEnd);
-  for (auto holding : {fuzz::InputHolding::streamed, fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
+  for (auto holding : {fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
     fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
                   "section by section writes what the stages in turn write");
   }

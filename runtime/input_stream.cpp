@@ -58,10 +58,6 @@ std::string readFailureMessage(int error) {
   }
 }
 
-TextInput::TextInput(ByteSource& source, size_t blockSize)
-    : source_(&source), ownBuffer_(std::make_unique_for_overwrite<char[]>(blockSize)),
-      buffer_(ownBuffer_.get()), blockSize_(blockSize), capacity_(blockSize) {}
-
 TextInput::TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
     : source_(&source), keepIn_(&keepIn), growableIn_(dynamic_cast<GrowableBlockKeeper*>(&keepIn)),
       buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))), blockSize_(blockSize),
@@ -83,52 +79,38 @@ void TextInput::moveUnreadTo(char* target, size_t& scan) {
 
 bool TextInput::fill(size_t& scan) {
   if (exhausted_) return false;
-  if (keepIn_ != nullptr) {
-    // Lines already taken may still be looked at, so the bytes stay where they are and the
-    // unread rest moves to a fresh block once this one is nearly full. A line longer than
-    // half a block doubles the next one, which keeps the copying linear; such a block then grows
-    // in place while the line goes on.
-    // One byte of every block stays free, so that the byte after the last line read into it
-    // can always be looked at.
-    if (capacity_ - end_ < std::max<size_t>(2, blockSize_ / 16)) {
-      size_t size = std::max(blockSize_, 2 * (end_ - begin_));
-      if (begin_ == 0 && growing_ != nullptr && buffer_ == growing_->data()) {
-        // The block holds nothing but the line being read, which outgrows it: no line lives
-        // in it yet, so it grows where it is (or moves whole) instead of being copied into a
-        // larger one while it stays. A long line so costs about its own size, not three.
-        dropWindow();
-        growing_->grow(size);
-        buffer_ = growing_->data();
-        capacity_ = growing_->capacity();
-      } else if (size > blockSize_ && growableIn_ != nullptr) {
-        // A grown block left behind keeps only the lines taken from it; the start of the line
-        // being read moves on with it, and the pages that held nothing else go back.
-        GrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
-        size_t taken = begin_;
-        growing_ = &growableIn_->keepGrowableBlock(size);
-        moveUnreadTo(growing_->data(), scan);
-        capacity_ = growing_->capacity();
-        if (left != nullptr) left->release(taken + 1);
-      } else {
-        char* block = static_cast<char*>(keepIn_->allocate(size, 1));
-        moveUnreadTo(block, scan);
-        capacity_ = size;
-      }
-    }
-  } else {
-    if (begin_ > 0) moveUnreadTo(buffer_, scan);
-    // A line longer than the buffer makes it grow; doubling keeps the copying linear, and
-    // keeping at least half of it free keeps the reads large.
-    if (capacity_ - end_ < capacity_ / 2) {
-      size_t grown = capacity_ * 2;
-      auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-      std::memcpy(bigger.get(), buffer_, end_);
-      ownBuffer_ = std::move(bigger);
-      buffer_ = ownBuffer_.get();
-      capacity_ = grown;
+  // Lines already taken may still be looked at, so the bytes stay where they are and the
+  // unread rest moves to a fresh block once this one is nearly full. A line longer than
+  // half a block doubles the next one, which keeps the copying linear; such a block then grows
+  // in place while the line goes on.
+  // One byte of every block stays free, so that the byte after the last line read into it
+  // can always be looked at.
+  if (capacity_ - end_ < std::max<size_t>(2, blockSize_ / 16)) {
+    size_t size = std::max(blockSize_, 2 * (end_ - begin_));
+    if (begin_ == 0 && growing_ != nullptr && buffer_ == growing_->data()) {
+      // The block holds nothing but the line being read, which outgrows it: no line lives
+      // in it yet, so it grows where it is (or moves whole) instead of being copied into a
+      // larger one while it stays. A long line so costs about its own size, not three.
+      dropWindow();
+      growing_->grow(size);
+      buffer_ = growing_->data();
+      capacity_ = growing_->capacity();
+    } else if (size > blockSize_ && growableIn_ != nullptr) {
+      // A grown block left behind keeps only the lines taken from it; the start of the line
+      // being read moves on with it, and the pages that held nothing else go back.
+      GrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
+      size_t taken = begin_;
+      growing_ = &growableIn_->keepGrowableBlock(size);
+      moveUnreadTo(growing_->data(), scan);
+      capacity_ = growing_->capacity();
+      if (left != nullptr) left->release(taken + 1);
+    } else {
+      char* block = static_cast<char*>(keepIn_->allocate(size, 1));
+      moveUnreadTo(block, scan);
+      capacity_ = size;
     }
   }
-  size_t n = source_->read(buffer_ + end_, capacity_ - end_ - (keepIn_ != nullptr ? 1 : 0));
+  size_t n = source_->read(buffer_ + end_, capacity_ - end_ - 1);
   if (n == 0) {
     exhausted_ = true;
     return false;
@@ -140,13 +122,7 @@ bool TextInput::fill(size_t& scan) {
 std::string_view TextInput::readLineSlowly(size_t scan) {
   for (;;) {
     if (scan == end_) {
-      if (!fill(scan)) {
-        if (begin_ == end_) return {};
-        readUnterminatedLine_ = true;
-        const std::string_view line = takeLine(end_, 0);
-        if (!linesStay()) unterminatedLine_.assign(line);
-        return line;
-      }
+      if (!fill(scan)) return begin_ == end_ ? std::string_view() : takeLine(end_, 0);
       scan = static_cast<size_t>(findLineEnd(buffer_ + scan, buffer_ + end_) - buffer_);
       if (scan == end_) continue;
       if (buffer_[scan] == '\n') return takeLine(scan, 1);

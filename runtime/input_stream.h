@@ -60,22 +60,17 @@ std::string readFailureMessage(int error);
 // also when the two bytes arrive in different reads. Lines are cut out of large blocks without
 // a call per byte.
 //
-// How long a line's view stays valid depends on where the bytes are held:
-// - read through one buffer that is used again: until the next readLine() or atEnd();
-// - read into blocks of a memory resource that are never used again: as long as the
-//   resource's memory, so a whole run can keep pointing at its input;
-// - bytes that are already in memory (a mapped file): as long as those bytes.
+// Lines stay: a line's view is valid for as long as the bytes are held, so a whole run can
+// keep pointing at its input. They are held
+// - in blocks of a memory resource that are never used again, for bytes read from a source:
+//   as long as the resource's memory;
+// - where they are, for bytes that are already in memory (a mapped file).
 class TextInput {
  public:
-  static constexpr size_t defaultBlockSize = 64 * 1024;
   static constexpr size_t keptBlockSize = 1024 * 1024;
 
-  explicit TextInput(ByteSource& source, size_t blockSize = defaultBlockSize);
   TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize = keptBlockSize);
   explicit TextInput(std::string_view bytes);
-
-  // True when a line's view stays valid after the next line is read.
-  bool linesStay() const noexcept { return keepIn_ != nullptr || source_ == nullptr; }
 
   // The next line without its terminator; at the end of the input an empty line with no
   // data at all, which tells it from an empty line of the input.
@@ -136,7 +131,6 @@ class TextInput {
   // next readLine() returns it again: for readers that must look one line ahead.
   void unreadLine(std::string_view line) noexcept {
     begin_ = static_cast<size_t>(line.data() - buffer_);
-    readUnterminatedLine_ = false;
     dropWindow();
   }
 
@@ -145,20 +139,16 @@ class TextInput {
   size_t bytesTaken() const noexcept { return begin_; }
 
   // Whether the byte right after a line that this input gave (where its terminator is, if
-  // it has one) may be looked at, for lines that stay: bytes in memory end somewhere, while
-  // kept blocks always have a byte to spare after what was read into them.
+  // it has one) may be looked at: bytes in memory end somewhere, while kept blocks always have
+  // a byte to spare after what was read into them.
   bool mayReadByteAfter(std::string_view line) const noexcept {
-    if (source_ == nullptr) return line.data() + line.size() < buffer_ + end_;
-    return keepIn_ != nullptr;
+    return source_ != nullptr || line.data() + line.size() < buffer_ + end_;
   }
 
-  // Whether `line`, which this input gave or a copy of it, is the last line of the input and
-  // has no terminator: it ends right where the bytes read end, or, where lines do not stay,
-  // it is that line, once read.
+  // Whether `line`, which this input gave, is the last line of the input and has no
+  // terminator: it ends right where the bytes read end.
   bool endsWithoutTerminator(std::string_view line) const noexcept {
-    if (line.data() != nullptr && line.data() + line.size() == buffer_ + end_) return true;
-    // (A copy may be of the line's end alone, as after a byte-order mark.)
-    return readUnterminatedLine_ && !linesStay() && std::string_view(unterminatedLine_).ends_with(line);
+    return line.data() != nullptr && line.data() + line.size() == buffer_ + end_;
   }
 
   // Whether the `size` bytes from `from` on lie within bytes that stay: those already in
@@ -166,7 +156,6 @@ class TextInput {
   // other blocks included, is taken for outside. Addresses are compared as numbers, since
   // `from` may point anywhere.
   bool holds(const char* from, size_t size) const noexcept {
-    if (!linesStay()) return false;
     uintptr_t start = reinterpret_cast<uintptr_t>(from);
     uintptr_t begin = reinterpret_cast<uintptr_t>(buffer_);
     return start >= begin && start - begin <= end_ && size <= end_ - (start - begin);
@@ -260,7 +249,6 @@ class TextInput {
 
   ByteSource* source_ = nullptr;              // none for bytes already in memory
   std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
-  std::unique_ptr<char[]> ownBuffer_;         // the one buffer that is used again
   GrowableBlockKeeper* growableIn_ = nullptr;  // where kept blocks may also grow, if anywhere
   GrowableBlock* growing_ = nullptr;          // the last block that growableIn_ gave
   char* buffer_;                              // only written by fill(), never for bytes in memory
@@ -269,9 +257,6 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
-  // The last line read had no terminator; where lines do not stay, a copy of it.
-  bool readUnterminatedLine_ = false;
-  std::string unterminatedLine_;
   // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;

@@ -5,18 +5,21 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <memory_resource>
 #include <vector>
 
 #include "runtime/exception.h"
+#include "runtime/run_arena.h"
 
 namespace diffscrub {
 namespace {
 
 // Reads lines until atEnd() and returns them; the empty line at the end is not included.
-std::vector<std::string> readAllLines(TextInput& input) {
-  std::vector<std::string> lines;
-  while (!input.atEnd()) lines.emplace_back(input.readLine());
-  return lines;
+// Lines stay valid to the end: they are copied only after all of them have been read.
+std::vector<std::string> readAllLinesAsViews(TextInput& input) {
+  std::vector<std::string_view> views;
+  while (!input.atEnd()) views.push_back(input.readLine());
+  return {views.begin(), views.end()};
 }
 
 struct LineCase {
@@ -36,59 +39,41 @@ TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
       {"empty lines", "\n\n", {"", ""}},
       {"nul and tab are content", std::string("x\0\ty\x1a\n", 6), {std::string("x\0\ty\x1a", 5)}},
       {"empty input", "", {}},
+      {"lines longer than a block", std::string(40, 'x') + "\r\n" + std::string(70, 'y') + "\n",
+       {std::string(40, 'x'), std::string(70, 'y')}},
   };
-  // Every piece size, so that each terminator is also split across two reads.
-  for (const LineCase& c : cases) {
-    for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
-      MemorySource source(c.bytes, piece);
-      TextInput input(source, 4);
-      EXPECT_EQ(readAllLines(input), c.lines) << c.name << ", pieces of " << piece;
-    }
-  }
-}
-
-// Lines of an input that keeps them stay valid to the end: they are checked only after all
-// of them have been read.
-std::vector<std::string> readAllLinesAsViews(TextInput& input) {
-  EXPECT_TRUE(input.linesStay());
-  std::vector<std::string_view> views;
-  while (!input.atEnd()) views.push_back(input.readLine());
-  return {views.begin(), views.end()};
-}
-
-TEST(TextInputTest, InputsThatKeepTheirLinesSplitThemAlike) {
-  const std::vector<LineCase> cases = {
-      {"crlf", "a\r\nb\r\n", {"a", "b"}},
-      {"lone cr at the end", "a\rb\r", {"a", "b"}},
-      {"cr then crlf", "a\r\r\nb", {"a", "", "b"}},
-      {"no final terminator", "a\nlast", {"a", "last"}},
-      {"empty input", "", {}},
-      {"lines longer than a block", std::string(40, 'x') + "\r\n" + std::string(70, 'y') + "\n", {std::string(40, 'x'), std::string(70, 'y')}},
-  };
+  // Every piece size, so that each terminator is also split across two reads, into blocks
+  // smaller than some lines; and the bytes in memory. Lines stay valid to the end: they are
+  // looked at only after all of them have been read.
   std::pmr::monotonic_buffer_resource blocks;
   for (const LineCase& c : cases) {
     TextInput inPlace(c.bytes);
     EXPECT_EQ(readAllLinesAsViews(inPlace), c.lines) << c.name << ", in memory";
     for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
       MemorySource source(c.bytes, piece);
-      TextInput kept(source, blocks, 8);
+      TextInput kept(source, blocks, 4);
       EXPECT_EQ(readAllLinesAsViews(kept), c.lines) << c.name << ", pieces of " << piece;
     }
   }
-  MemorySource source("a\n");
-  EXPECT_FALSE(TextInput(source).linesStay());
 }
 
-TEST(TextInputTest, LongLinesGrowTheBuffer) {
+TEST(TextInputTest, LongLinesGrowTheBlocks) {
   std::string longLine(100000, 'x');
-  MemorySource source(longLine + "\r\n" + longLine, 777);
-  TextInput input(source, 16);
-  EXPECT_EQ(readAllLines(input), (std::vector<std::string>{longLine, longLine}));
+  // Blocks that can grow where they are, and blocks that cannot.
+  RunArena arena;
+  std::pmr::monotonic_buffer_resource plain;
+  for (std::pmr::memory_resource* blocks : {static_cast<std::pmr::memory_resource*>(&arena),
+                                            static_cast<std::pmr::memory_resource*>(&plain)}) {
+    MemorySource source(longLine + "\r\n" + longLine, 777);
+    TextInput input(source, *blocks, 16);
+    EXPECT_EQ(readAllLinesAsViews(input), (std::vector<std::string>{longLine, longLine}));
+  }
 }
 
 TEST(TextInputTest, ReadingAtTheEndYieldsEmptyLines) {
   MemorySource source("only");
-  TextInput input(source);
+  std::pmr::monotonic_buffer_resource blocks;
+  TextInput input(source, blocks);
   EXPECT_EQ(input.readLine(), "only");
   EXPECT_TRUE(input.atEnd());
   EXPECT_EQ(input.readLine(), "");
@@ -126,8 +111,9 @@ TEST(DescriptorSourceTest, RepeatsInterruptedReadsAndWaitsWhenItWouldBlock) {
   scriptedReads = {{"a\r", 0}, {"", EINTR}, {"", EAGAIN}, {"\nb", 0}, {"", EINTR}};
   pollCalls = 0;
   DescriptorSource source(0, scriptedCalls);
-  TextInput input(source);
-  EXPECT_EQ(readAllLines(input), (std::vector<std::string>{"a", "b"}));
+  std::pmr::monotonic_buffer_resource blocks;
+  TextInput input(source, blocks);
+  EXPECT_EQ(readAllLinesAsViews(input), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(pollCalls, 1);
 }
 
@@ -140,7 +126,8 @@ TEST(DescriptorSourceTest, FailedReadsRaiseTheirMessages) {
   for (const auto& [error, message] : cases) {
     scriptedReads = {{"partial", 0}, {"", error}};
     DescriptorSource source(0, scriptedCalls);
-    TextInput input(source);
+    std::pmr::monotonic_buffer_resource blocks;
+    TextInput input(source, blocks);
     try {
       input.readLine();
       ADD_FAILURE() << "no failure for " << message;

@@ -328,14 +328,15 @@ TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
 
 TEST(ReadChunkTest, ConvenienceFormsReadTheirFirstLine) {
   MemorySource source("@@ -3,1 +3,1 @@\n-a\n+b\nrest\n");
-  TextInput input(source);
+  std::pmr::monotonic_buffer_resource blocks;
+  TextInput input(source, blocks);
   TChunk chunk;
   readChunk(input, chunk);
   EXPECT_EQ(dumpChunk(chunk), "@@ -3,1 +3,1 @@\n-a\n+b\n");
   EXPECT_EQ(input.readLine(), "rest");
 
   MemorySource fileSource("--- a\n+++ b\nIndex: c\n");
-  TextInput fileInput(fileSource);
+  TextInput fileInput(fileSource, blocks);
   TDiffFile file;
   readDiffFile(fileInput, file);
   EXPECT_EQ(file.oldFile, "a");

@@ -49,7 +49,7 @@ class GitSectionReader {
  private:
   std::optional<std::string_view> nextLine() { return nextLineOf(input_); }
 
-  TLineText kept(std::string_view line) const { return keptText(input_, line); }
+  static TLineText kept(std::string_view line) { return TLineText::borrowing(line); }
 
   TSectionEnd readAfterDiffLine() {
     bool verbatim = false;

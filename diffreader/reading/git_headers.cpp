@@ -43,23 +43,18 @@ std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimL
   // ends at the first other line, which need not be an empty one.
   std::optional<std::string_view> line = nextLineOf(input);
   for (int part = 1; line && beginsBinaryPart(*line); ++part) {
-    lines.push_back(keptText(input, *line));
-    while ((line = nextLineOf(input)) && isBinaryDataLine(*line)) lines.push_back(keptText(input, *line));
+    lines.push_back(TLineText::borrowing(*line));
+    while ((line = nextLineOf(input)) && isBinaryDataLine(*line)) lines.push_back(TLineText::borrowing(*line));
     if (part == 2 || !line || !isEmptyLine(*line)) return line;
     // Whether the empty line stands between two parts shows in the line after it.
     const std::string_view empty = *line;
-    const bool crLf = empty.ends_with('\r');
     std::optional<std::string_view> after;
     if (!input.atEnd()) {
       after = input.readLine();
       input.unreadLine(*after);
     }
-    if (!after || !beginsBinaryPart(*after)) {
-      // The empty line is the first after the block; reading on may have moved it.
-      if (input.linesStay()) return empty;
-      return crLf ? std::string_view("\r") : std::string_view("", 0);
-    }
-    lines.push_back(crLf ? TLineText("\r") : TLineText());
+    if (!after || !beginsBinaryPart(*after)) return empty;  // the first line after the block
+    lines.push_back(empty.ends_with('\r') ? TLineText("\r") : TLineText());
     line = nextLineOf(input);
   }
   return line;

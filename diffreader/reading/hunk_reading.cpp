@@ -170,44 +170,24 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, std::string_
   size_t reserved = left != SIZE_MAX
                         ? std::min(static_cast<size_t>(announced), left + 1)
                         : static_cast<size_t>(std::min(announced, maximumReservedLines));
-  if (input.linesStay()) {
-    // The lines stay where they are, so each borrows its text. Context counts on both sides,
-    // so the announced room can be twice what the body needs; the section's memory is used
-    // again for the next one, so that costs nothing that lasts.
-    TDiffLines& lines = result.lines;
-    lines.reserve(reserved);
-    readBodyLines(
-        input, headerLine, result.oldCount, result.newCount,
-        [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
-          if (lines.size() == lines.capacity()) [[unlikely]] {
-            lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
-          }
-          TDiffLine& taken = lines.emplace_back();
-          taken.lineType = type;
-          // The empty context line that stands for an empty line is the
-          // program's own, not the input's: nothing to borrow.
-          if (line.data() == emptyContextLine.data()) return;
-          taken.text.borrow(text);
-        });
-    return;
-  }
-  // Otherwise the lines are gathered, with copies of their texts, in a buffer kept from chunk
-  // to chunk and then stored in an array of exactly their number.
-  static thread_local std::vector<TDiffLine> body;
-  // Emptied on every way out: lines left behind by a failure would hold memory of a run
-  // that is over.
-  struct EmptyOnExit {
-    std::vector<TDiffLine>& lines;
-    ~EmptyOnExit() { lines.clear(); }
-  } emptyOnExit{body};
-  body.reserve(reserved);
-  // The header line may stand in the input's buffer, which the body's lines then take over.
-  const THeldLine header(input, headerLine);
-  readBodyLines(input, header.view(), result.oldCount, result.newCount,
-                [](TLineType type, std::string_view, std::string_view text) {
-                  body.push_back({TLineText(text), type});
-                });
-  result.lines.assign(std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  // Each line borrows its text from the input. Context counts on both sides, so the announced
+  // room can be twice what the body needs; the section's memory is used again for the next
+  // one, so that costs nothing that lasts.
+  TDiffLines& lines = result.lines;
+  lines.reserve(reserved);
+  readBodyLines(
+      input, headerLine, result.oldCount, result.newCount,
+      [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
+        if (lines.size() == lines.capacity()) [[unlikely]] {
+          lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+        }
+        TDiffLine& taken = lines.emplace_back();
+        taken.lineType = type;
+        // The empty context line that stands for an empty line is the program's own, not
+        // the input's: nothing to borrow.
+        if (line.data() == emptyContextLine.data()) return;
+        taken.text.borrow(text);
+      });
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
@@ -267,7 +247,7 @@ DIFFSCRUB_ALWAYS_INLINE inline std::string_view readHeaderAndHeading(std::string
 void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
                TextOutput& progress) {
   // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
-  result.heading = keptText(input, readHeaderAndHeading(headerLine, result, progress));
+  result.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, result, progress));
   readChunkBody(input, headerLine, result);
 }
 
@@ -275,13 +255,12 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
                        TextOutput& progress) {
   TChunk numbers;
   readHeaderAndHeading(headerLine, numbers, progress);
-  lines.push_back(keptText(input, headerLine));
-  const THeldLine header(input, headerLine);
-  readBodyLines(input, header.view(), numbers.oldCount, numbers.newCount,
+  lines.push_back(TLineText::borrowing(headerLine));
+  readBodyLines(input, headerLine, numbers.oldCount, numbers.newCount,
                 [&](TLineType, std::string_view line, std::string_view) {
                   // An empty context line stays empty, as it stood.
                   lines.push_back(line.data() == emptyContextLine.data() ? TLineText()
-                                                                         : keptText(input, line));
+                                                                         : TLineText::borrowing(line));
                 });
 }
 
@@ -296,7 +275,7 @@ TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress)
     if (afterHunk && isMarkerLine(line) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
       chunks.back().lines.push_back(
-          {keptText(input, line.substr(missingNewLineMarker.size())), ltMissingNewLine});
+          {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
     } else if (line.starts_with('@')) {
       readChunk(input, line, chunks.emplace_back(), progress);
       afterHunk = true;

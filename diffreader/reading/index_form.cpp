@@ -28,12 +28,12 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
   if (!beginsWith(oldLine, "--- ")) {
     throw EParseException(joined("Expected --- , but got : ", oldLine));
   }
-  result.oldFile = keptText(input, oldLine.substr(4));
+  result.oldFile = TLineText::borrowing(oldLine.substr(4));
   std::string_view newLine = input.readLine();
   if (!beginsWith(newLine, "+++ ")) {
     throw EParseException(joined("Expected +++ , but got : ", newLine));
   }
-  result.newFile = keptText(input, newLine.substr(4));
+  result.newFile = TLineText::borrowing(newLine.substr(4));
   if (report) reportSection(progress, sectionPath(result.oldFile, result.newFile));
   // The chunks are gathered in a buffer kept from section to section and then moved into an
   // array of exactly their number, so that a file costs one allocation for them.
@@ -60,12 +60,12 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
 // its hunks go, as svn patch needs them.
 std::optional<std::string_view> readGitHeader(TextInput& input, std::string_view diffLine,
                                               TDiffFileEntry& entry) {
-  entry.header.push_back(keptText(input, diffLine));
+  entry.header.push_back(TLineText::borrowing(diffLine));
   for (;;) {
     std::optional<std::string_view> line = nextLineOf(input);
     const TGitHeaderKind* kind = line ? gitHeaderKind(*line) : nullptr;
     if (kind == nullptr) return line;
-    entry.header.push_back(keptText(input, *line));
+    entry.header.push_back(TLineText::borrowing(*line));
     entry.changeInItself = entry.changeInItself || kind->change;
   }
 }
@@ -82,7 +82,7 @@ TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& p
   }
   if (withoutCr(*line) == "GIT binary patch") {
     // A binary file in svn diff --git: git's patch, kept as it stands.
-    entry.header.push_back(keptText(input, *line));
+    entry.header.push_back(TLineText::borrowing(*line));
     entry.hasFileLines = false;
     entry.changeInItself = true;
     return {readGitBinaryBlocks(input, entry.header)};
@@ -147,7 +147,7 @@ TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool 
   entry.indexLineCr = indexLine.ends_with('\r');
   std::string_view name = withoutCr(indexLine).substr(indexLineStart.size());
   name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
-  entry.indexName = keptText(input, name);
+  entry.indexName = TLineText::borrowing(name);
   reportSection(progress, entry.indexName);
   TSectionEnd end = readIndexBody(input, entry, progress);
   if (end.next && beginsPropertyBlock(*end.next)) {

@@ -15,21 +15,13 @@ TDiffFileEntry& startTextEntry(TDiffFileSink& sink) {
 void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line) {
   // Text is written byte for byte: the last line of an input that ends without a line end
   // stays without one.
-  const bool ended = !input.endsWithoutTerminator(line);
-  if (input.linesStay() && line.data() != nullptr) {
-    const size_t size = line.size() + (ended ? 1 : 0);
-    if (!stretches.empty()) {
-      TLineText& last = stretches.back();
-      if (last.data() + last.size() == line.data() && last.lengthenBorrowed(size)) return;
-    }
-    stretches.push_back(TLineText::borrowing({line.data(), size}));
-    return;
+  if (line.data() == nullptr) return;  // the end of the input, which is no line
+  const size_t size = line.size() + (input.endsWithoutTerminator(line) ? 0 : 1);
+  if (!stretches.empty()) {
+    TLineText& last = stretches.back();
+    if (last.data() + last.size() == line.data() && last.lengthenBorrowed(size)) return;
   }
-  std::string copy;
-  copy.reserve(line.size() + 1);
-  copy.append(line);
-  if (ended) copy.push_back(input.lineEnd());
-  stretches.push_back(TLineText(copy));
+  stretches.push_back(TLineText::borrowing({line.data(), size}));
 }
 
 std::string_view sectionPath(std::string_view oldFile, std::string_view newFile) {

@@ -81,9 +81,9 @@ inline std::optional<std::string_view> nextLineOf(TextInput& input) {
 // Starts an entry for text outside any section: kept as it stands, and never dropped.
 TDiffFileEntry& startTextEntry(TDiffFileSink& sink);
 
-// Appends a line of text, its line end included, to the stretches of a text entry: where the
-// input holds the line as it will be written and its lines stay, the last stretch grows over
-// it, so that text costs nothing a line; otherwise the line is copied.
+// Appends a line of text, its line end included, to the stretches of a text entry: where it
+// follows the last stretch in the input, that stretch grows over it, so that text costs
+// nothing a line.
 void appendTextLine(TVerbatimLines& stretches, const TextInput& input, std::string_view line);
 
 // The name that a section of a plain or recursive diff goes by in its progress line: what its
@@ -92,29 +92,5 @@ std::string_view sectionPath(std::string_view oldFile, std::string_view newFile)
 
 // The progress line of a file section, "Read diff for NAME", when the flags ask for it.
 void reportSection(TextOutput& progress, std::string_view name);
-
-// The model's text for a piece of a line: an input whose lines stay for the run lends the
-// model its bytes, any other input's are copied.
-inline TLineText keptText(const TextInput& input, std::string_view text) {
-  return input.linesStay() ? TLineText::borrowing(text) : TLineText(text);
-}
-
-// A line held while the lines after it are read: the input's own bytes where its lines stay,
-// else a copy of its own, so that texts kept from it later stay valid in either case.
-class THeldLine {
- public:
-  THeldLine() = default;
-  THeldLine(const TextInput& input, std::string_view line)
-      : borrowed_(input.linesStay()),
-        original_(borrowed_ ? line : std::string_view()),
-        copy_(borrowed_ ? std::string() : std::string(line)) {}
-  std::string_view view() const noexcept { return borrowed_ ? original_ : std::string_view(copy_); }
-  bool empty() const noexcept { return view().empty(); }
-
- private:
-  bool borrowed_ = true;
-  std::string_view original_;
-  std::string copy_;
-};
 
 }  // namespace diffscrub

@@ -10,12 +10,12 @@ namespace diffscrub {
 TSectionEnd readRecursiveSection(TextInput& input, std::string_view diffLine,
                                  TDiffFileEntry& entry, TextOutput& progress) {
   entry.form = sfRecursive;
-  entry.header.push_back(keptText(input, diffLine));
-  entry.diff.oldFile = keptText(input, input.readLine().substr(4));
+  entry.header.push_back(TLineText::borrowing(diffLine));
+  entry.diff.oldFile = TLineText::borrowing(input.readLine().substr(4));
   std::string_view newLine = input.readLine();
   if (!newLine.starts_with("+++ ")) throw EParseException(joined("Expected +++ , but got : ", newLine));
-  entry.diff.newFile = keptText(input, newLine.substr(4));
-  entry.indexName = keptText(input, sectionPath(entry.diff.oldFile, entry.diff.newFile));
+  entry.diff.newFile = TLineText::borrowing(newLine.substr(4));
+  entry.indexName = TLineText::borrowing(sectionPath(entry.diff.oldFile, entry.diff.newFile));
   reportSection(progress, entry.indexName);
   TSectionEnd end = readHunkList(input, entry.diff.chunks, progress);
   // A section that came without hunks says nothing that cleaning could take back.

@@ -33,15 +33,11 @@ class SectionScanner {
     TSectionEnd at{nextLineOf(input_)};
     if (at.next && at.next->starts_with(utf8ByteOrderMark)) {
       // The mark is kept as text of its own, and the line goes on after it.
-      const THeldLine line(input_, *at.next);
-      keepByteOrderMark(line.view().substr(0, utf8ByteOrderMark.size()));
-      at = readFrom(line.view().substr(utf8ByteOrderMark.size()), false);
+      const std::string_view line = *at.next;
+      keepByteOrderMark(line.substr(0, utf8ByteOrderMark.size()));
+      at = readFrom(line.substr(utf8ByteOrderMark.size()), false);
     }
-    while (at.next) {
-      // Looking at the lines after it may move a line that does not stay.
-      const THeldLine line(input_, *at.next);
-      at = readFrom(line.view(), at.afterHunk);
-    }
+    while (at.next) at = readFrom(*at.next, at.afterHunk);
     if (sections_ == 0) {
       if (onlyEmptyLines_) throw EParseException("No input");
       // Text alone may be a diff in a form that no reader sees: saying nothing would read as
@@ -80,7 +76,7 @@ class SectionScanner {
       if (next && (isSeparatorLine(*next) || isEmptyLine(*next))) {
         const bool separatorCr = next->ends_with('\r');
         const bool empty = isEmptyLine(*next);
-        const THeldLine separator(input_, *next);
+        const std::string_view separator = *next;
         // An empty line stands for the separator only where the file lines come next.
         std::optional<std::string_view> after = empty ? peek() : std::nullopt;
         if (!empty || (after && after->starts_with("--- "))) {
@@ -89,7 +85,7 @@ class SectionScanner {
           });
         }
         keepAsText(line, afterHunk, std::nullopt);
-        keepAsText(separator.view(), false, std::nullopt);
+        keepAsText(separator, false, std::nullopt);
         return {nextLineOf(input_)};
       }
       // Not a separator: read again as the line after this one.
@@ -144,7 +140,7 @@ class SectionScanner {
   void keepByteOrderMark(std::string_view mark) {
     onlyEmptyLines_ = false;
     startText();
-    text_->header.push_back(keptText(input_, mark));
+    text_->header.push_back(TLineText::borrowing(mark));
     textBytes_ += mark.size();
   }
 

@@ -12,18 +12,18 @@ std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_
                                    TVerbatimLines& block) {
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
-  block.push_back(keptText(input, firstLine));
+  block.push_back(TLineText::borrowing(firstLine));
   while (!input.atEnd()) {
     std::string_view line = input.readLine();
     if (beginsWith(line, "Index:")) return line;
-    block.push_back(keptText(input, line));
+    block.push_back(TLineText::borrowing(line));
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
                                                 TVerbatimLines& notice, bool& gapCr) {
-  notice.push_back(keptText(input, firstLine));
+  notice.push_back(TLineText::borrowing(firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there. They are
   // kept as they ended, with the CR of a CR LF end.
@@ -45,7 +45,7 @@ std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_v
     }
     keepHeld(held.size());
     if (beginsWith(line, "Index:")) return line;
-    notice.push_back(keptText(input, line));
+    notice.push_back(TLineText::borrowing(line));
   }
   keepHeld(held.size());
   return std::nullopt;

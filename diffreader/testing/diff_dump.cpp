@@ -67,8 +67,11 @@ std::string dumpDiff(const TMultipleDiffFiles& files) {
 
 TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags flags, std::string* progress,
                                 size_t pieceSize) {
+  // Read into small blocks, as a pipe is read, so that lines also stand at the ends of
+  // blocks; the result is a copy, whose texts are its own.
   MemorySource source(bytes, pieceSize);
-  TextInput input(source);
+  std::pmr::monotonic_buffer_resource blocks;
+  TextInput input(source, blocks, 16);
   StringSink progressSink;
   TextOutput progressOut(progressSink, 256, false);
   globalDiffReadFlags = flags;
@@ -87,7 +90,7 @@ TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags f
   } restore{progressSink, progressOut, progress};
   TMultipleDiffFiles result;
   readMultipleDiffFiles(input, result, progressOut);
-  return result;
+  return TMultipleDiffFiles(result);
 }
 
 std::string writtenDiff(const TMultipleDiffFiles& files, char lineEnd) {

@@ -45,7 +45,8 @@ TEST(WriteMultipleDiffFilesTest, ReadingTheWrittenFormGivesTheSameModel) {
   const std::string text = "Index: a\n" + separator + "\n--- a\n+++ a\n@@ -1,2 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n y\n"
                            "Index: b\n" + separator + "\n--- b\n+++ b\n@@ -1,1 +1,1 @@\n-q\n+r\n\\ No newline at end of file\n";
   MemorySource source(text);
-  TextInput input(source);
+  std::pmr::monotonic_buffer_resource blocks;
+  TextInput input(source, blocks);
   StringSink progressSink;
   TextOutput progress(progressSink, 256, false);
   TMultipleDiffFiles files;
