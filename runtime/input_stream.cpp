@@ -69,12 +69,26 @@ TextInput::TextInput(std::string_view bytes)
 
 void TextInput::moveUnreadTo(char* target, size_t& scan) {
   dropWindow();
-  size_t unread = end_ - begin_;
-  if (unread > 0) std::memmove(target, buffer_ + begin_, unread);
+  const size_t from = keptFrom();
+  size_t unread = end_ - from;
+  if (unread > 0) std::memmove(target, buffer_ + from, unread);
   end_ = unread;
-  scan -= begin_;
-  begin_ = 0;
+  scan -= from;
+  begin_ -= from;
+  if (holding_) holdFrom_ -= from;
   buffer_ = target;
+}
+
+std::optional<std::string_view> TextInput::peekSecondLine() {
+  if (atEnd()) return std::nullopt;
+  holding_ = true;
+  holdFrom_ = begin_;
+  readLine();
+  std::optional<std::string_view> second;
+  if (!atEnd()) second = readLine();
+  holding_ = false;
+  rewindTo(holdFrom_);
+  return second;
 }
 
 bool TextInput::fill(size_t& scan) {
@@ -86,8 +100,8 @@ bool TextInput::fill(size_t& scan) {
   // One byte of every block stays free, so that the byte after the last line read into it
   // can always be looked at.
   if (capacity_ - end_ < std::max<size_t>(2, blockSize_ / 16)) {
-    size_t size = std::max(blockSize_, 2 * (end_ - begin_));
-    if (begin_ == 0 && growing_ != nullptr && buffer_ == growing_->data()) {
+    size_t size = std::max(blockSize_, 2 * (end_ - keptFrom()));
+    if (keptFrom() == 0 && growing_ != nullptr && buffer_ == growing_->data()) {
       // The block holds nothing but the line being read, which outgrows it: no line lives
       // in it yet, so it grows where it is (or moves whole) instead of being copied into a
       // larger one while it stays. A long line so costs about its own size, not three.
@@ -99,7 +113,7 @@ bool TextInput::fill(size_t& scan) {
       // A grown block left behind keeps only the lines taken from it; the start of the line
       // being read moves on with it, and the pages that held nothing else go back.
       GrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
-      size_t taken = begin_;
+      size_t taken = keptFrom();
       growing_ = &growableIn_->keepGrowableBlock(size);
       moveUnreadTo(growing_->data(), scan);
       capacity_ = growing_->capacity();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -127,12 +128,17 @@ class TextInput {
   // The byte that ends lines: LF, or CR when CRs end them.
   char lineEnd() const noexcept { return lineEnd_; }
 
-  // Gives back `line`, which must be the line that the last readLine() returned, so that the
-  // next readLine() returns it again: for readers that must look one line ahead.
-  void unreadLine(std::string_view line) noexcept {
-    begin_ = static_cast<size_t>(line.data() - buffer_);
-    dropWindow();
+  // The one way to look ahead: the next line, or the one after it, left to be read again;
+  // nothing at the end of the input. A view stays valid as every line's does, but the line
+  // is read again, when it is read, at where readLine() then finds it.
+  std::optional<std::string_view> peekLine() {
+    if (atEnd()) return std::nullopt;
+    const std::string_view line = readLine();
+    // Reading it may have moved it to another block, whole.
+    rewindTo(static_cast<size_t>(line.data() - buffer_));
+    return line;
   }
+  std::optional<std::string_view> peekSecondLine();
 
   // For bytes already in memory: how many of them the lines read so far took, terminators
   // included.
@@ -168,6 +174,14 @@ class TextInput {
  private:
   // atEnd() once every buffered byte is taken.
   bool atEndOfSource();
+  // Goes back to `from`, where a line began that has been read since.
+  void rewindTo(size_t from) noexcept {
+    begin_ = from;
+    dropWindow();
+  }
+  // Where the bytes that must stay in the buffer begin: the next line's, or, while a second
+  // line is looked at, the first one's.
+  size_t keptFrom() const noexcept { return holding_ && holdFrom_ < begin_ ? holdFrom_ : begin_; }
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);
@@ -257,6 +271,9 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
+  // While the line after the next one is looked at: where the next one begins.
+  bool holding_ = false;
+  size_t holdFrom_ = 0;
   // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;

@@ -47,31 +47,32 @@ class GitSectionReader {
   }
 
  private:
-  std::optional<std::string_view> nextLine() { return nextLineOf(input_); }
-
   static TLineText kept(std::string_view line) { return TLineText::borrowing(line); }
 
   TSectionEnd readAfterDiffLine() {
     bool verbatim = false;
     for (;;) {
-      std::optional<std::string_view> line = nextLine();
-      if (!line) return {};
-      if (const TGitHeaderKind* kind = gitHeaderKind(*line)) {
-        entry_.header.push_back(kept(*line));
+      const std::optional<std::string_view> next = input_.peekLine();
+      if (!next) return {};
+      if (const TGitHeaderKind* kind = gitHeaderKind(*next)) {
+        const std::string_view line = input_.readLine();
+        entry_.header.push_back(kept(line));
         entry_.changeInItself = entry_.changeInItself || kind->change;
-        verbatim = verbatim || (kind->mode && namesLinkOrSubmodule(*line));
-      } else if (line->starts_with("--- ")) {
-        return verbatim ? readHunksVerbatim(*line) : readHunks(*line);
-      } else if (line->starts_with("Binary files ")) {
-        entry_.header.push_back(kept(*line));
+        verbatim = verbatim || (kind->mode && namesLinkOrSubmodule(line));
+      } else if (next->starts_with("--- ")) {
+        const std::string_view line = input_.readLine();
+        return verbatim ? readHunksVerbatim(line) : readHunks(line);
+      } else if (next->starts_with("Binary files ")) {
+        entry_.header.push_back(kept(input_.readLine()));
         entry_.changeInItself = true;
-        return {nextLine()};
-      } else if (withoutCr(*line) == "GIT binary patch") {
-        entry_.header.push_back(kept(*line));
+        return {};
+      } else if (withoutCr(*next) == "GIT binary patch") {
+        entry_.header.push_back(kept(input_.readLine()));
         entry_.changeInItself = true;
-        return {readGitBinaryBlocks(input_, entry_.header)};
+        readGitBinaryBlocks(input_, entry_.header);
+        return {};
       } else {
-        return {line};  // a section of header lines alone
+        return {};  // a section of header lines alone
       }
     }
   }
@@ -98,17 +99,17 @@ class GitSectionReader {
     bool afterBody = false;
     bool afterHunk = false;
     for (;;) {
-      std::optional<std::string_view> line = nextLine();
-      if (!line) return {std::nullopt, afterHunk};
-      if (isMarkerLine(*line) && afterBody) {
-        entry_.header.push_back(kept(*line));
+      const std::optional<std::string_view> next = input_.peekLine();
+      if (!next) return {afterHunk};
+      if (isMarkerLine(*next) && afterBody) {
+        entry_.header.push_back(kept(input_.readLine()));
         afterBody = false;
-      } else if (line->starts_with('@')) {
-        readChunkVerbatim(input_, *line, entry_.header, progress_);
+      } else if (next->starts_with('@')) {
+        readChunkVerbatim(input_, input_.readLine(), entry_.header, progress_);
         afterBody = !isMarkerLine(entry_.header.back().view());
         afterHunk = true;
       } else {
-        return {line, afterHunk};
+        return {afterHunk};
       }
     }
   }
@@ -132,9 +133,9 @@ TSectionEnd readCombinedSection(TextInput& input, std::string_view diffLine,
   entry.changeInItself = true;
   appendTextLine(entry.header, input, diffLine);
   for (;;) {
-    std::optional<std::string_view> line = nextLineOf(input);
-    if (!line || line->starts_with("diff ") || beginsWith(*line, "Index:")) return {line};
-    appendTextLine(entry.header, input, *line);
+    const std::optional<std::string_view> next = input.peekLine();
+    if (!next || next->starts_with("diff ") || beginsWith(*next, "Index:")) return {};
+    appendTextLine(entry.header, input, input.readLine());
   }
 }
 

@@ -38,26 +38,20 @@ bool beginsBinaryPart(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
+void readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
   // One part, or two (the patch and its reverse) with one empty line between them; the block
-  // ends at the first other line, which need not be an empty one.
-  std::optional<std::string_view> line = nextLineOf(input);
-  for (int part = 1; line && beginsBinaryPart(*line); ++part) {
-    lines.push_back(TLineText::borrowing(*line));
-    while ((line = nextLineOf(input)) && isBinaryDataLine(*line)) lines.push_back(TLineText::borrowing(*line));
-    if (part == 2 || !line || !isEmptyLine(*line)) return line;
+  // ends before the first other line, which need not be an empty one.
+  for (int part = 1;; ++part) {
+    std::optional<std::string_view> line = input.peekLine();
+    if (!line || !beginsBinaryPart(*line)) return;
+    lines.push_back(TLineText::borrowing(input.readLine()));
+    while ((line = input.peekLine()) && isBinaryDataLine(*line)) lines.push_back(TLineText::borrowing(input.readLine()));
+    if (part == 2 || !line || !isEmptyLine(*line)) return;
     // Whether the empty line stands between two parts shows in the line after it.
-    const std::string_view empty = *line;
-    std::optional<std::string_view> after;
-    if (!input.atEnd()) {
-      after = input.readLine();
-      input.unreadLine(*after);
-    }
-    if (!after || !beginsBinaryPart(*after)) return empty;  // the first line after the block
-    lines.push_back(empty.ends_with('\r') ? TLineText("\r") : TLineText());
-    line = nextLineOf(input);
+    const std::optional<std::string_view> after = input.peekSecondLine();
+    if (!after || !beginsBinaryPart(*after)) return;  // the first line after the block
+    lines.push_back(input.readLine().ends_with('\r') ? TLineText("\r") : TLineText());
   }
-  return line;
 }
 
 }  // namespace diffscrub

@@ -19,7 +19,7 @@ bool namesLinkOrSubmodule(std::string_view modeLine);
 
 // Reads the one or two "literal N" or "delta N" parts that follow a "GIT binary patch" line,
 // each a line of its kind and base-85 data lines, with one empty line between the two, into
-// `lines`; returns the line after them, or nothing at the end of the input.
-std::optional<std::string_view> readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines);
+// `lines`, up to the line after them.
+void readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines);
 
 }  // namespace diffscrub

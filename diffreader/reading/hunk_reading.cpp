@@ -268,19 +268,19 @@ template <typename Chunks>
 TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress) {
   bool afterHunk = false;
   for (;;) {
-    if (input.atEnd()) return {std::nullopt, afterHunk};
-    const std::string_view line = input.readLine();
+    const std::optional<std::string_view> next = input.peekLine();
+    if (!next) return {afterHunk};
     // A marker right after the line that completed a chunk's body belongs to that chunk:
     // producers put it there whenever a file's last line has no newline.
-    if (afterHunk && isMarkerLine(line) && !chunks.back().lines.empty() &&
+    if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
-      chunks.back().lines.push_back(
-          {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
-    } else if (line.starts_with('@')) {
-      readChunk(input, line, chunks.emplace_back(), progress);
+      const std::string_view line = input.readLine();
+      chunks.back().lines.push_back({TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
+    } else if (next->starts_with('@')) {
+      readChunk(input, input.readLine(), chunks.emplace_back(), progress);
       afterHunk = true;
     } else {
-      return {line, afterHunk};
+      return {afterHunk};
     }
   }
 }

@@ -23,7 +23,7 @@ void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
 void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standardError());
 
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
-// up to the first line that is neither; says where the list ended. Every line that begins
+// up to the first line that is neither, which is left to be read; says where the list ended. Every line that begins
 // with "@" there is a hunk header, and one that is not a valid one fails as such.
 // `Chunks` is TChunks or std::vector<TChunk>.
 template <typename Chunks>

@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view indexLineStart = "Index:";
 
 // Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
-// line after the hunks is the section's and goes.
+// line after the hunks is the section's and goes (`emptyLineCr` says how it ended).
 TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TDiffFile& result,
                                   bool report, TextOutput& progress,
                                   std::optional<bool>* emptyLineCr = nullptr) {
@@ -35,88 +35,82 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
   }
   result.newFile = TLineText::borrowing(newLine.substr(4));
   if (report) reportSection(progress, sectionPath(result.oldFile, result.newFile));
-  // The chunks are gathered in a buffer kept from section to section and then moved into an
-  // array of exactly their number, so that a file costs one allocation for them.
-  static thread_local std::vector<TChunk> gathered;
-  // Emptied on every way out: chunks left behind by a failure would hold lines of a run
-  // that is over.
-  struct EmptyOnExit {
-    std::vector<TChunk>& chunks;
-    ~EmptyOnExit() { chunks.clear(); }
-  } emptyOnExit{gathered};
-  TSectionEnd end = readHunkList(input, gathered, progress);
-  result.chunks.assign(std::make_move_iterator(gathered.begin()),
-                       std::make_move_iterator(gathered.end()));
-  if (end.next && isEmptyLine(*end.next)) {
-    if (emptyLineCr != nullptr) *emptyLineCr = end.next->ends_with('\r');
-    end = {nextLineOf(input), false};
+  TSectionEnd end = readHunkList(input, result.chunks, progress);
+  if (const std::optional<std::string_view> next = input.peekLine(); next && isEmptyLine(*next)) {
+    if (emptyLineCr != nullptr) *emptyLineCr = next->ends_with('\r');
+    input.readLine();
+    end = {false};
   }
   return end;
 }
 
 // Reads the "diff --git" line that svn diff --git puts after a separator, and git's extended
-// header lines after it, into the section's header; returns the line after them. Those that
-// record a change of their own (a new, deleted, copied or renamed file) keep the section when
-// its hunks go, as svn patch needs them.
-std::optional<std::string_view> readGitHeader(TextInput& input, std::string_view diffLine,
-                                              TDiffFileEntry& entry) {
+// header lines after it, into the section's header. Those that record a change of their own
+// (a new, deleted, copied or renamed file) keep the section when its hunks go, as svn patch
+// needs them.
+void readGitHeader(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry) {
   entry.header.push_back(TLineText::borrowing(diffLine));
   for (;;) {
-    std::optional<std::string_view> line = nextLineOf(input);
-    const TGitHeaderKind* kind = line ? gitHeaderKind(*line) : nullptr;
-    if (kind == nullptr) return line;
-    entry.header.push_back(TLineText::borrowing(*line));
+    const std::optional<std::string_view> next = input.peekLine();
+    const TGitHeaderKind* kind = next ? gitHeaderKind(*next) : nullptr;
+    if (kind == nullptr) return;
+    entry.header.push_back(TLineText::borrowing(input.readLine()));
     entry.changeInItself = entry.changeInItself || kind->change;
   }
 }
 
 // Reads what stands after an Index section's separator, up to the property block that may
-// follow; returns the line after it.
+// follow.
 TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& progress) {
-  std::optional<std::string_view> line = nextLineOf(input);
-  if (line && line->starts_with("diff --git ")) line = readGitHeader(input, *line, entry);
-  if (!line) {
+  std::optional<std::string_view> next = input.peekLine();
+  if (next && next->starts_with("diff --git ")) {
+    readGitHeader(input, input.readLine(), entry);
+    next = input.peekLine();
+  }
+  if (!next) {
     // An added empty file at the end of the input.
     entry.hasFileLines = false;
     return {};
   }
-  if (withoutCr(*line) == "GIT binary patch") {
+  if (withoutCr(*next) == "GIT binary patch") {
     // A binary file in svn diff --git: git's patch, kept as it stands.
-    entry.header.push_back(TLineText::borrowing(*line));
+    entry.header.push_back(TLineText::borrowing(input.readLine()));
     entry.hasFileLines = false;
     entry.changeInItself = true;
-    return {readGitBinaryBlocks(input, entry.header)};
+    readGitBinaryBlocks(input, entry.header);
+    return {};
   }
-  if (beginsWith(*line, "Index:")) {
+  if (beginsWith(*next, "Index:")) {
     // An added empty file: the section ends right after its separator.
     entry.hasFileLines = false;
-    return {line};
+    return {};
   }
-  if (isEmptyLine(*line)) {
+  if (isEmptyLine(*next)) {
     // An added empty file at the end, or the properties of a file without file lines (an
     // empty file, or a change of properties alone) after the empty line that svn writes
     // before every block.
     entry.hasFileLines = false;
-    entry.propertyGapCr = line->ends_with('\r');
-    if (input.atEnd()) return {};
-    line = input.readLine();
-    if (!beginsPropertyBlock(*line)) throw EParseException("Expected --- , but got : ");
-    return {line};
+    entry.propertyGapCr = input.readLine().ends_with('\r');
+    next = input.peekLine();
+    if (next && !beginsPropertyBlock(*next)) throw EParseException("Expected --- , but got : ");
+    return {};
   }
-  if (beginsBinaryNotice(*line)) {
+  if (beginsBinaryNotice(*next)) {
     entry.hasFileLines = false;
-    return {readBinaryNotice(input, *line, entry.header, entry.propertyGapCr)};
+    readBinaryNotice(input, input.readLine(), entry.header, entry.propertyGapCr);
+    return {};
   }
-  if (beginsPropertyBlock(*line)) {
+  if (beginsPropertyBlock(*next)) {
     // No empty line before the block: the one written there ends as the block's first line.
     entry.hasFileLines = false;
-    entry.propertyGapCr = line->ends_with('\r');
-    return {line};
+    entry.propertyGapCr = next->ends_with('\r');
+    return {};
   }
   std::optional<bool> gapCr;
-  TSectionEnd end = readFileLinesAndHunks(input, *line, entry.diff, false, progress, &gapCr);
+  TSectionEnd end = readFileLinesAndHunks(input, input.readLine(), entry.diff, false, progress, &gapCr);
   // Without an empty line before a block, the one written there ends as the block's first.
-  entry.propertyGapCr = gapCr.value_or(end.next && end.next->ends_with('\r'));
+  next = input.peekLine();
+  entry.propertyGapCr = gapCr.value_or(next && next->ends_with('\r'));
   entry.hadChunks = !entry.diff.chunks.empty();
   return end;
 }
@@ -125,12 +119,14 @@ TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& p
 
 void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
                   std::string& lookAhead, TextOutput& progress) {
-  TSectionEnd end = readFileLinesAndHunks(input, firstLine, result, false, progress);
-  lookAhead.assign(end.next.value_or(std::string_view()));
+  readFileLinesAndHunks(input, firstLine, result, false, progress);
+  // The line that ended the section is read here, as the look-ahead line.
+  lookAhead.assign(input.atEnd() ? std::string_view() : input.readLine());
 }
 
 void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
-  readFileLinesAndHunks(input, input.readLine(), result, false, progress);
+  std::string lookAhead;
+  readDiffFile(input, input.readLine(), result, lookAhead, progress);
 }
 
 TSectionEnd readPlainSection(TextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
@@ -150,8 +146,9 @@ TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool 
   entry.indexName = TLineText::borrowing(name);
   reportSection(progress, entry.indexName);
   TSectionEnd end = readIndexBody(input, entry, progress);
-  if (end.next && beginsPropertyBlock(*end.next)) {
-    end = {readPropertyBlock(input, *end.next, entry.propertyBlock)};
+  if (const std::optional<std::string_view> next = input.peekLine(); next && beginsPropertyBlock(*next)) {
+    readPropertyBlock(input, input.readLine(), entry.propertyBlock);
+    end = {};
   }
   entry.changeInItself =
       entry.changeInItself || !entry.hasFileLines || !entry.propertyBlock.empty();

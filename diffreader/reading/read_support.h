@@ -46,10 +46,9 @@ class TDiffFileSink {
   virtual void finish() = 0;
 };
 
-// Where a section ends: the line after it, if there is one (valid until the input is read
-// again), and whether that line comes right after a hunk.
+// Where a section ended: the input stands at the line after it, if there is one; this says
+// whether that line comes right after a hunk.
 struct TSectionEnd {
-  std::optional<std::string_view> next;
   bool afterHunk = false;
 };
 
@@ -72,11 +71,6 @@ inline std::string joined(std::string_view expected, std::string_view found) {
   return text;
 }
 
-// The next line, or nothing at the end of the input.
-inline std::optional<std::string_view> nextLineOf(TextInput& input) {
-  if (input.atEnd()) return std::nullopt;
-  return input.readLine();
-}
 
 // Starts an entry for text outside any section: kept as it stands, and never dropped.
 TDiffFileEntry& startTextEntry(TDiffFileSink& sink);

@@ -30,14 +30,14 @@ class SectionScanner {
 
   void read() {
     input_.chooseLineEndsByInput();
-    TSectionEnd at{nextLineOf(input_)};
-    if (at.next && at.next->starts_with(utf8ByteOrderMark)) {
+    bool afterHunk = false;
+    if (const std::optional<std::string_view> first = input_.peekLine(); first && first->starts_with(utf8ByteOrderMark)) {
       // The mark is kept as text of its own, and the line goes on after it.
-      const std::string_view line = *at.next;
+      const std::string_view line = input_.readLine();
       keepByteOrderMark(line.substr(0, utf8ByteOrderMark.size()));
-      at = readFrom(line.substr(utf8ByteOrderMark.size()), false);
+      afterHunk = readFrom(line.substr(utf8ByteOrderMark.size()), false).afterHunk;
     }
-    while (at.next) at = readFrom(*at.next, at.afterHunk);
+    while (!input_.atEnd()) afterHunk = readFrom(input_.readLine(), afterHunk).afterHunk;
     if (sections_ == 0) {
       if (onlyEmptyLines_) throw EParseException("No input");
       // Text alone may be a diff in a form that no reader sees: saying nothing would read as
@@ -52,15 +52,8 @@ class SectionScanner {
   }
 
  private:
-  // The line after the last one taken, left to be taken again.
-  std::optional<std::string_view> peek() {
-    if (input_.atEnd()) return std::nullopt;
-    std::string_view next = input_.readLine();
-    input_.unreadLine(next);
-    return next;
-  }
-
-  // Takes `line`, and what follows when it starts a section; returns where to go on.
+  // Takes `line`, and what follows when it starts a section; the input then stands at the
+  // line after what was taken.
   TSectionEnd readFrom(std::string_view line, bool afterHunk) {
     if (beginsGitDiffLine(line)) {
       return readSection([&](TDiffFileEntry& entry) {
@@ -72,13 +65,13 @@ class SectionScanner {
     }
     std::optional<std::string_view> next;
     if (beginsWith(line, "Index:")) {
-      if (!input_.atEnd()) next = input_.readLine();
+      next = input_.peekLine();
       if (next && (isSeparatorLine(*next) || isEmptyLine(*next))) {
         const bool separatorCr = next->ends_with('\r');
         const bool empty = isEmptyLine(*next);
-        const std::string_view separator = *next;
         // An empty line stands for the separator only where the file lines come next.
-        std::optional<std::string_view> after = empty ? peek() : std::nullopt;
+        const std::optional<std::string_view> after = empty ? input_.peekSecondLine() : std::nullopt;
+        const std::string_view separator = input_.readLine();
         if (!empty || (after && after->starts_with("--- "))) {
           return readSection([&](TDiffFileEntry& entry) {
             return readIndexSection(input_, line, separatorCr, entry, progress_);
@@ -86,19 +79,17 @@ class SectionScanner {
         }
         keepAsText(line, afterHunk, std::nullopt);
         keepAsText(separator, false, std::nullopt);
-        return {nextLineOf(input_)};
+        return {};
       }
-      // Not a separator: read again as the line after this one.
-      if (next) input_.unreadLine(*next);
     } else if (line.starts_with("diff ")) {
-      next = peek();
+      next = input_.peekLine();
       if (next && next->starts_with("--- ")) {
         return readSection([&](TDiffFileEntry& entry) {
           return readRecursiveSection(input_, line, entry, progress_);
         });
       }
     } else if (line.starts_with("--- ")) {
-      next = peek();
+      next = input_.peekLine();
       if (next && next->starts_with("+++ ")) {
         const bool first = sections_ == 0;
         return readSection([&](TDiffFileEntry& entry) {
@@ -110,10 +101,10 @@ class SectionScanner {
         });
       }
     } else if (afterHunk && line.starts_with(' ')) {
-      next = peek();
+      next = input_.peekLine();
     }
     keepAsText(line, afterHunk, next);
-    return {nextLineOf(input_)};
+    return {};
   }
 
   // A line of text; right after a hunk, one that could only continue it fails.

@@ -8,21 +8,16 @@ bool beginsPropertyBlock(std::string_view line) {
 
 bool beginsBinaryNotice(std::string_view line) { return beginsWith(line, "Cannot display: "); }
 
-std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_view firstLine,
-                                   TVerbatimLines& block) {
+void readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block) {
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
   block.push_back(TLineText::borrowing(firstLine));
-  while (!input.atEnd()) {
-    std::string_view line = input.readLine();
-    if (beginsWith(line, "Index:")) return line;
-    block.push_back(TLineText::borrowing(line));
+  for (std::optional<std::string_view> next; (next = input.peekLine()) && !beginsWith(*next, "Index:");) {
+    block.push_back(TLineText::borrowing(input.readLine()));
   }
-  return std::nullopt;
 }
 
-std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
-                                                TVerbatimLines& notice, bool& gapCr) {
+void readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr) {
   notice.push_back(TLineText::borrowing(firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there. They are
@@ -32,23 +27,22 @@ std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_v
     for (size_t k = 0; k < count; ++k) notice.push_back(std::move(held[k]));
     held.clear();
   };
-  while (!input.atEnd()) {
-    std::string_view line = input.readLine();
-    if (beginsPropertyBlock(line)) {
-      gapCr = (held.empty() ? line : held.back().view()).ends_with('\r');
+  for (std::optional<std::string_view> next; (next = input.peekLine());) {
+    if (beginsPropertyBlock(*next)) {
+      gapCr = (held.empty() ? *next : held.back().view()).ends_with('\r');
       keepHeld(held.empty() ? 0 : held.size() - 1);
-      return line;
+      return;
     }
+    if (beginsWith(*next, "Index:")) break;
+    const std::string_view line = input.readLine();
     if (isEmptyLine(line)) {
       held.push_back(TLineText(line));
       continue;
     }
     keepHeld(held.size());
-    if (beginsWith(line, "Index:")) return line;
     notice.push_back(TLineText::borrowing(line));
   }
   keepHeld(held.size());
-  return std::nullopt;
 }
 
 }  // namespace diffscrub

@@ -20,15 +20,12 @@ bool beginsPropertyBlock(std::string_view line);
 bool beginsBinaryNotice(std::string_view line);
 
 // Reads a property block whose first line has been read: every line up to the next one that
-// begins with "Index:", which is returned, or to the end of the input.
-std::optional<std::string_view> readPropertyBlock(TextInput& input, std::string_view firstLine,
-                                   TVerbatimLines& block);
+// begins with "Index:", or to the end of the input.
+void readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block);
 
 // Reads a binary notice whose first line has been read: every line up to the next index line
 // or property block (an empty line right before a block is the block's), or to the end of the
-// input. Returns the line that ended it, or nothing at the end; `gapCr` says whether the empty
-// line before a block ended in CR LF.
-std::optional<std::string_view> readBinaryNotice(TextInput& input, std::string_view firstLine,
-                                  TVerbatimLines& notice, bool& gapCr);
+// input; `gapCr` says whether the empty line before a block ended in CR LF.
+void readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr);
 
 }  // namespace diffscrub

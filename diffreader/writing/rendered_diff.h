@@ -26,7 +26,7 @@ class TRenderedDiff {
   // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
   // whose lines must stay for as long as this lives.
   TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input)
-      : store_(store), input_(&input), lineEnd_(input.lineEnd()) {}
+      : store_(store), input_(&input), lineEnd_('\n') {}
   // The same for a whole model that outlives this, whose lines end in `lineEnd`: its texts
   // are pointed to as they are.
   TRenderedDiff(std::pmr::memory_resource& store, char lineEnd) : store_(store), lineEnd_(lineEnd) {}
@@ -67,7 +67,8 @@ class TRenderedDiff {
   };
 
   // The one line end of the input, which every line written takes.
-  char lineEnd() const noexcept { return lineEnd_; }
+  // (The input's is chosen as reading starts, after this is made.)
+  char lineEnd() const noexcept { return input_ != nullptr ? input_->lineEnd() : lineEnd_; }
   std::string_view lineEndText() const noexcept { return lineEnd() == '\n' ? "\n" : "\r"; }
 
   // How a chunk's header gives its counts.
