@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 #include <memory_resource>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "runtime/exception.h"
@@ -67,6 +69,28 @@ TEST(TextInputTest, LongLinesGrowTheBlocks) {
     MemorySource source(longLine + "\r\n" + longLine, 777);
     TextInput input(source, *blocks, 16);
     EXPECT_EQ(readAllLinesAsViews(input), (std::vector<std::string>{longLine, longLine}));
+  }
+}
+
+// Looking ahead gives the lines that reading then gives, also where reading on moves the
+// lines not yet taken to another block.
+TEST(TextInputTest, LinesLookedAtAheadReadAsTheyAreTaken) {
+  const std::string bytes = "ab\n\r\ncdefghijkl\r\nm\rlast";
+  const std::vector<std::string> lines = {"ab", "", "cdefghijkl", "m", "last"};
+  for (size_t piece = 1; piece <= bytes.size(); ++piece) {
+    std::pmr::monotonic_buffer_resource blocks;
+    MemorySource source(bytes, piece);
+    TextInput input(source, blocks, 4);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + ", line " + std::to_string(k));
+      const std::optional<std::string> second =
+          input.peekSecondLine() ? std::optional<std::string>(*input.peekSecondLine()) : std::nullopt;
+      EXPECT_EQ(second, k + 1 < lines.size() ? std::optional<std::string>(lines[k + 1]) : std::nullopt);
+      EXPECT_EQ(std::string(input.peekLine().value_or("none")), lines[k]);
+      EXPECT_EQ(input.readLine(), lines[k]);
+    }
+    EXPECT_FALSE(input.peekLine().has_value());
+    EXPECT_FALSE(input.peekSecondLine().has_value());
   }
 }
 
