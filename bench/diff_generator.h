@@ -12,9 +12,9 @@ namespace diffscrub::bench {
 
 
 // A small generator with a fixed sequence on every platform.
-class Random {
+class TRandom {
  public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  explicit TRandom(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
   uint64_t next() {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 7;
@@ -29,9 +29,9 @@ class Random {
 };
 
 // Appends generated diff text to a string; the caller takes it out as it grows.
-class DiffGenerator {
+class TDiffGenerator {
  public:
-  DiffGenerator(uint64_t seed, bool crlf) : random_(seed), lineEnd_(crlf ? "\r\n" : "\n") {}
+  TDiffGenerator(uint64_t seed, bool crlf) : random_(seed), lineEnd_(crlf ? "\r\n" : "\n") {}
 
   // Everything generated so far, including what was taken out.
   size_t written() const { return written_; }
@@ -139,7 +139,7 @@ class DiffGenerator {
     line("--- big.c");
     line("+++ big.c");
     line("@@ -1," + std::to_string(lines) + " +1," + std::to_string(lines) + " @@");
-    Random again = random_;
+    TRandom again = random_;
     for (size_t k = 0; k < lines; ++k) line("-    " + codeLine());
     random_ = again;
     for (size_t k = 0; k < lines; ++k) line("+\t" + codeLine());
@@ -297,7 +297,7 @@ class DiffGenerator {
     written_ += text.size();
   }
 
-  Random random_;
+  TRandom random_;
   const char* lineEnd_;
   size_t written_ = 0;
   std::string text_;
@@ -310,7 +310,7 @@ class DiffGenerator {
 // unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
-  DiffGenerator generator(seed, kind == "crlf");
+  TDiffGenerator generator(seed, kind == "crlf");
   auto pass = [&] {
     if (generator.text().size() >= (1u << 20)) {
       take(generator.text());

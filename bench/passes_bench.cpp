@@ -23,7 +23,7 @@ void timeOnCopies(benchmark::State& state, const TChunk& input, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      RunArena arena;
+      TRunArena arena;
       TChunk chunk = input;
       state.ResumeTiming();
       pass(chunk);

@@ -23,15 +23,15 @@ const std::string& realisticText() {
 }
 
 // Takes the bytes it is given and forgets them.
-class NullSink : public ByteSink {
+class NullSink : public TByteSink {
  public:
   void write(const char*, size_t) override {}
 };
 
 TMultipleDiffFiles readText(const std::string& text) {
-  TextInput input(text);  // as the program reads a regular file: the texts stay in place
+  TTextInput input(text);  // as the program reads a regular file: the texts stay in place
   NullSink nullSink;
-  TextOutput progress(nullSink, 256, false);
+  TTextOutput progress(nullSink, 256, false);
   TMultipleDiffFiles files;
   readMultipleDiffFiles(input, files, progress);
   return files;
@@ -53,7 +53,7 @@ BENCHMARK(BM_TextToInteger);
 void BM_Read(benchmark::State& state) {
   const std::string& text = realisticText();
   for (auto _ : state) {
-    RunArena arena;
+    TRunArena arena;
     benchmark::DoNotOptimize(readText(text).size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -68,7 +68,7 @@ void timePass(benchmark::State& state, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      RunArena arena;
+      TRunArena arena;
       TMultipleDiffFiles files = readText(text);
       state.ResumeTiming();
       pass(files);
@@ -106,11 +106,11 @@ BENCHMARK(BM_StripUnmodifiedFiles)->Unit(benchmark::kMillisecond)->Iterations(10
 
 void BM_Write(benchmark::State& state) {
   const std::string& text = realisticText();
-  RunArena arena;
+  TRunArena arena;
   const TMultipleDiffFiles files = readText(text);
   NullSink sink;
   for (auto _ : state) {
-    TextOutput out(sink, 64 * 1024, false);
+    TTextOutput out(sink, 64 * 1024, false);
     writeMultipleDiffFiles(out, files);
     out.flush();
   }

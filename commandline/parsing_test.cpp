@@ -6,7 +6,7 @@
 
 #include "commandline/command_line_reader.h"
 #include "conversions/number_text.h"
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commandline/command_line_reader.h"
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {

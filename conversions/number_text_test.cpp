@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {

@@ -8,5 +8,7 @@
 #include "diffreader/reading/git_form.h"
 #include "diffreader/reading/hunk_reading.h"
 #include "diffreader/reading/index_form.h"
-#include "diffreader/reading/read_support.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
 #include "diffreader/reading/section_scan.h"

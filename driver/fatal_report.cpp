@@ -17,7 +17,7 @@ namespace diffscrub {
 
 namespace {
 
-void writeReport(TextOutput& out, std::string_view className, std::string_view message) {
+void writeReport(TTextOutput& out, std::string_view className, std::string_view message) {
   out.write("An unhandled exception occurred at $00000000 :\n");
   out.write(className);
   out.write(" : ");
@@ -73,9 +73,9 @@ void endOnTermination() {
 
 }  // namespace
 
-LostInputReport::LostInputReport() {
-  StringSink sink;
-  TextOutput text(sink, 256, false);
+TLostInputReport::TLostInputReport() {
+  TStringSink sink;
+  TTextOutput text(sink, 256, false);
   writeReport(text, "EInOutError", lostInputMessage);
   lostInputReport = sink.text();
   struct sigaction action = {};
@@ -84,13 +84,13 @@ LostInputReport::LostInputReport() {
   sigaction(SIGBUS, &action, &previousBusAction);
 }
 
-LostInputReport::~LostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
+TLostInputReport::~TLostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
 
 void writeOutOfMemoryReport() noexcept { writeUnbuffered(outOfMemoryReport); }
 
 void reportExhaustionOnTermination() noexcept { previousTerminate = std::set_terminate(endOnTermination); }
 
-void writeFatalReport(TextOutput& out, const std::exception_ptr& failure) noexcept {
+void writeFatalReport(TTextOutput& out, const std::exception_ptr& failure) noexcept {
   try {
     try {
       std::rethrow_exception(failure);

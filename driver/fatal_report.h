@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "runtime/output_stream.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -10,18 +10,18 @@ namespace diffscrub {
 // name and message between address lines. The addresses are always zero, so that the same
 // run gives the same bytes and nothing of the process layout shows. A failure to write the
 // report itself is swallowed; the run ends with its failure status all the same.
-void writeFatalReport(TextOutput& out, const std::exception_ptr& failure) noexcept;
+void writeFatalReport(TTextOutput& out, const std::exception_ptr& failure) noexcept;
 
 // While it lives, a page of the mapped input that can no longer be read (the file was cut
 // short by another program while the run used it, or the device failed) ends the run with the
 // report of an EInOutError instead of a crash. What standard output still held in its buffer
 // at that moment is lost; what was written before stays written.
-class LostInputReport {
+class TLostInputReport {
  public:
-  LostInputReport();
-  ~LostInputReport();
-  LostInputReport(const LostInputReport&) = delete;
-  LostInputReport& operator=(const LostInputReport&) = delete;
+  TLostInputReport();
+  ~TLostInputReport();
+  TLostInputReport(const TLostInputReport&) = delete;
+  TLostInputReport& operator=(const TLostInputReport&) = delete;
 };
 
 // The exit status of a run that ended with the report.

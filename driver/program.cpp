@@ -16,8 +16,8 @@ namespace diffscrub {
 
 int runProgram(int argc, char** argv) {
   reportExhaustionOnTermination();
-  TextOutput* outputStream = nullptr;
-  TextOutput* progressStream = nullptr;
+  TTextOutput* outputStream = nullptr;
+  TTextOutput* progressStream = nullptr;
   try {
     // The streams need memory of their own, so even their setup can run out of it.
     outputStream = &standardOutput();
@@ -30,8 +30,8 @@ int runProgram(int argc, char** argv) {
     }
     return fatalExitStatus;
   }
-  TextOutput& output = *outputStream;
-  TextOutput& progress = *progressStream;
+  TTextOutput& output = *outputStream;
+  TTextOutput& progress = *progressStream;
   try {
     setProcessArguments(argc, argv);
     TCommandLineReader reader;
@@ -44,9 +44,9 @@ int runProgram(int argc, char** argv) {
     const TFilterSettings settings = readFilterSettings(reader);
 
     // The written form lives in the arena and points into the input, so both outlive it.
-    RunArena arena;
-    StandardInput input(arena);
-    std::optional<LostInputReport> lostInputReport;
+    TRunArena arena;
+    TStandardInput input(arena);
+    std::optional<TLostInputReport> lostInputReport;
     if (input.mapped()) lostInputReport.emplace();
     TRenderedDiff rendered(arena, input.text());
     readAndCleanSections(input.text(), settings, rendered, progress);

@@ -11,12 +11,12 @@ namespace {
 
 // Takes each section through the passes when the reader has finished it, keeps its written
 // form and gives its memory to the next section.
-class CleaningSink : public TDiffFileSink {
+class TCleaningSink : public TDiffFileSink {
  public:
-  CleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered)
+  TCleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered)
       : settings_(settings), rendered_(rendered) {}
 
-  ~CleaningSink() override {
+  ~TCleaningSink() override {
     if (live_) entry()->~TDiffFileEntry();
   }
 
@@ -40,16 +40,16 @@ class CleaningSink : public TDiffFileSink {
   TRenderedDiff& rendered_;
   TContextSeen contextSeen_;  // from section to section
   // The default memory resource while it lives, so that the section's model comes from it.
-  RunArena section_;
+  TRunArena section_;
   alignas(TDiffFileEntry) unsigned char storage_[sizeof(TDiffFileEntry)];
   bool live_ = false;
 };
 
 }  // namespace
 
-void readAndCleanSections(TextInput& input, const TFilterSettings& settings,
-                          TRenderedDiff& rendered, TextOutput& progress) {
-  CleaningSink sink(settings, rendered);
+void readAndCleanSections(TTextInput& input, const TFilterSettings& settings,
+                          TRenderedDiff& rendered, TTextOutput& progress) {
+  TCleaningSink sink(settings, rendered);
   readDiffFiles(input, sink, progress);
 }
 

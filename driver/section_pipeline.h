@@ -4,8 +4,8 @@
 
 #include "diffreader/diff_writing.h"
 #include "driver/option_set.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -13,7 +13,7 @@ namespace diffscrub {
 // time: each section goes through the selected passes as soon as it has been read, and only
 // its written form is kept, in `rendered`; its model lives in memory that the next section
 // uses again. Nothing is written: a malformed input raises before any output exists.
-void readAndCleanSections(TextInput& input, const TFilterSettings& settings,
-                          TRenderedDiff& rendered, TextOutput& progress);
+void readAndCleanSections(TTextInput& input, const TFilterSettings& settings,
+                          TRenderedDiff& rendered, TTextOutput& progress);
 
 }  // namespace diffscrub

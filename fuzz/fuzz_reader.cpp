@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Text is kept in stretches that depend on where its bytes are, so models compare by
   // their dumps, which show text a line at a time.
   auto dump = [](const std::optional<TMultipleDiffFiles>& read) { return read ? fuzz::dump(*read) : "rejected"; };
-  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::InputHolding::keptInBlocks, &blocks)) == dump(files),
+  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::TInputHolding::ihKeptInBlocks, &blocks)) == dump(files),
                 "input kept in blocks reads the same");
-  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::InputHolding::inMemory)) == dump(files),
+  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::TInputHolding::ihInMemory)) == dump(files),
                 "input in memory reads the same");
   if (!files || !fuzz::countsAgree(*files) || !fuzz::readsBackTheSame(*files)) return 0;
   std::string written = fuzz::writeModel(*files, fuzz::lineEndOf(bytes));

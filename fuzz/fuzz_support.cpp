@@ -13,34 +13,34 @@ namespace diffscrub::fuzz {
 namespace {
 
 // Takes the bytes it is given and forgets them.
-class NullSink : public ByteSink {
+class NullSink : public TByteSink {
  public:
   void write(const char*, size_t) override {}
 };
 
 // Makes `held` an input of `bytes` (whose source, in small pieces that split CR LF pairs too,
 // is `source`) held the given way.
-void holdInput(std::optional<TextInput>& held, MemorySource& source, std::string_view bytes, InputHolding holding,
+void holdInput(std::optional<TTextInput>& held, TMemorySource& source, std::string_view bytes, TInputHolding holding,
                std::pmr::memory_resource* blocks) {
   switch (holding) {
-    case InputHolding::copied:
-    case InputHolding::keptInBlocks: held.emplace(source, *blocks, 16); break;
-    case InputHolding::inMemory: held.emplace(bytes); break;
+    case TInputHolding::ihCopied:
+    case TInputHolding::ihKeptInBlocks: held.emplace(source, *blocks, 16); break;
+    case TInputHolding::ihInMemory: held.emplace(bytes); break;
   }
 }
 
 }  // namespace
 
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding,
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, TInputHolding holding,
                                             std::pmr::memory_resource* blocks) {
-  MemorySource source{std::string(bytes), 7};
+  TMemorySource source{std::string(bytes), 7};
   std::pmr::monotonic_buffer_resource ownBlocks;
-  if (holding == InputHolding::copied) blocks = &ownBlocks;
-  std::optional<TextInput> held;
+  if (holding == TInputHolding::ihCopied) blocks = &ownBlocks;
+  std::optional<TTextInput> held;
   holdInput(held, source, bytes, holding, blocks);
-  TextInput& input = *held;
+  TTextInput& input = *held;
   NullSink nullSink;
-  TextOutput progress(nullSink, 256, false);
+  TTextOutput progress(nullSink, 256, false);
   TMultipleDiffFiles files;
   try {
     readMultipleDiffFiles(input, files, progress);
@@ -52,21 +52,21 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding
 }
 
 std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
-                                                 InputHolding holding) {
-  MemorySource source{std::string(bytes), 7};
+                                                 TInputHolding holding) {
+  TMemorySource source{std::string(bytes), 7};
   std::pmr::monotonic_buffer_resource store;
-  std::optional<TextInput> held;
+  std::optional<TTextInput> held;
   holdInput(held, source, bytes, holding, &store);
   NullSink nullSink;
-  TextOutput progress(nullSink, 256, false);
+  TTextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, *held);
   try {
     readAndCleanSections(*held, settings, rendered, progress);
   } catch (const Exception&) {
     return std::nullopt;
   }
-  StringSink sink;
-  TextOutput out(sink, 64, false);
+  TStringSink sink;
+  TTextOutput out(sink, 64, false);
   rendered.write(out);
   out.flush();
   return sink.text();

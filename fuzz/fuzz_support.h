@@ -25,11 +25,11 @@ inline void require(bool holds, const char* property) {
 // How the input is held while it is read: in blocks of a memory resource, or where the bytes
 // already are (texts point into them); or in blocks of its own, the model then copied, so
 // that its texts are its own.
-enum class InputHolding { copied, keptInBlocks, inMemory };
+enum class TInputHolding { ihCopied, ihKeptInBlocks, ihInMemory };
 
 // The model of `bytes`, or nothing when the program rejects them (with its own error). Its
 // texts may point into `blocks` or into `bytes`, which must then outlive it.
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, InputHolding holding = InputHolding::copied,
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, TInputHolding holding = TInputHolding::ihCopied,
                                             std::pmr::memory_resource* blocks = nullptr);
 
 // A readable dump of a model, its text shown a line at a time.
@@ -41,7 +41,7 @@ std::string writeModel(const TMultipleDiffFiles& files, char lineEnd = '\n');
 // What the program writes for `bytes` when it cleans them section by section with the given
 // passes, or nothing when it rejects them.
 std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
-                                                 InputHolding holding = InputHolding::copied);
+                                                 TInputHolding holding = TInputHolding::ihCopied);
 
 // Whether every chunk's counters equal the number of lines on its sides.
 bool countsAgree(const TMultipleDiffFiles& files);

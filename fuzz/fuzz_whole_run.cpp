@@ -72,7 +72,7 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  RunArena arena;
+  TRunArena arena;
   const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
                         (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
                         (data[0] & 64) != 0, (data[0] & 128) != 0, (data[1] & 16) != 0};
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The program cleans each section as soon as it has been read: that must write the same.
   const char lineEnd = fuzz::lineEndOf(input);
   const std::string inTurnWritten = fuzz::writeModel(inTurn, lineEnd);
-  for (auto holding : {fuzz::InputHolding::keptInBlocks, fuzz::InputHolding::inMemory}) {
+  for (auto holding : {fuzz::TInputHolding::ihKeptInBlocks, fuzz::TInputHolding::ihInMemory}) {
     fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
                   "section by section writes what the stages in turn write");
   }

@@ -7,16 +7,16 @@ namespace diffscrub {
 
 // A set over the members of a small enumeration (ordinals 0 to 31).
 template <typename Member>
-class EnumSet {
+class TEnumSet {
  public:
-  constexpr EnumSet() = default;
-  constexpr EnumSet(std::initializer_list<Member> members) {
+  constexpr TEnumSet() = default;
+  constexpr TEnumSet(std::initializer_list<Member> members) {
     for (Member m : members) insert(m);
   }
 
   constexpr bool contains(Member m) const { return (bits_ & bit(m)) != 0; }
   constexpr void insert(Member m) { bits_ |= bit(m); }
-  constexpr bool operator==(const EnumSet&) const = default;
+  constexpr bool operator==(const TEnumSet&) const = default;
 
  private:
   static constexpr uint32_t bit(Member m) { return uint32_t{1} << static_cast<unsigned>(m); }

@@ -23,7 +23,7 @@ size_t roundedToPages(size_t size) {
 
 }  // namespace
 
-GrowableBlock::GrowableBlock(size_t size) {
+TGrowableBlock::TGrowableBlock(size_t size) {
   size_t rounded = roundedToPages(size == 0 ? 1 : size);
   void* start = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
@@ -31,14 +31,14 @@ GrowableBlock::GrowableBlock(size_t size) {
   capacity_ = rounded;
 }
 
-GrowableBlock::~GrowableBlock() {
+TGrowableBlock::~TGrowableBlock() {
   if (data_ != nullptr) munmap(data_, capacity_);
 }
 
-GrowableBlock::GrowableBlock(GrowableBlock&& other) noexcept
+TGrowableBlock::TGrowableBlock(TGrowableBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)) {}
 
-GrowableBlock& GrowableBlock::operator=(GrowableBlock&& other) noexcept {
+TGrowableBlock& TGrowableBlock::operator=(TGrowableBlock&& other) noexcept {
   if (this != &other) {
     if (data_ != nullptr) munmap(data_, capacity_);
     data_ = std::exchange(other.data_, nullptr);
@@ -47,10 +47,10 @@ GrowableBlock& GrowableBlock::operator=(GrowableBlock&& other) noexcept {
   return *this;
 }
 
-void GrowableBlock::grow(size_t size) {
+void TGrowableBlock::grow(size_t size) {
   if (size <= capacity_) return;
   if (data_ == nullptr) {
-    *this = GrowableBlock(size);
+    *this = TGrowableBlock(size);
     return;
   }
   size_t rounded = roundedToPages(size);
@@ -60,7 +60,7 @@ void GrowableBlock::grow(size_t size) {
   capacity_ = rounded;
 }
 
-void GrowableBlock::release(size_t offset) noexcept {
+void TGrowableBlock::release(size_t offset) noexcept {
   const size_t from = (offset + pageSize() - 1) / pageSize() * pageSize();
   if (data_ != nullptr && from < capacity_) madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
 }

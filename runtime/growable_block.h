@@ -10,16 +10,16 @@ namespace diffscrub {
 // cost memory only once they are written.
 //
 // Growing may move the block: nothing may point into it across grow().
-class GrowableBlock {
+class TGrowableBlock {
  public:
-  GrowableBlock() = default;
+  TGrowableBlock() = default;
   // A block of at least `size` bytes; raises std::bad_alloc when the system has none.
-  explicit GrowableBlock(size_t size);
-  ~GrowableBlock();
-  GrowableBlock(GrowableBlock&& other) noexcept;
-  GrowableBlock& operator=(GrowableBlock&& other) noexcept;
-  GrowableBlock(const GrowableBlock&) = delete;
-  GrowableBlock& operator=(const GrowableBlock&) = delete;
+  explicit TGrowableBlock(size_t size);
+  ~TGrowableBlock();
+  TGrowableBlock(TGrowableBlock&& other) noexcept;
+  TGrowableBlock& operator=(TGrowableBlock&& other) noexcept;
+  TGrowableBlock(const TGrowableBlock&) = delete;
+  TGrowableBlock& operator=(const TGrowableBlock&) = delete;
 
   char* data() const noexcept { return data_; }
   size_t capacity() const noexcept { return capacity_; }
@@ -39,12 +39,12 @@ class GrowableBlock {
 
 // Memory that can also keep growable blocks for as long as it keeps its other memory, for
 // readers that hand out views of what they read into it.
-class GrowableBlockKeeper {
+class TGrowableBlockKeeper {
  public:
-  virtual ~GrowableBlockKeeper() = default;
+  virtual ~TGrowableBlockKeeper() = default;
   // A new block of at least `size` bytes, kept with the rest; it may grow until it is dropped
   // with the rest.
-  virtual GrowableBlock& keepGrowableBlock(size_t size) = 0;
+  virtual TGrowableBlock& keepGrowableBlock(size_t size) = 0;
 };
 
 }  // namespace diffscrub

@@ -8,7 +8,7 @@
 
 namespace diffscrub {
 
-MappedFile::MappedFile(int fd) {
+TMappedFile::TMappedFile(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
   off_t offset = lseek(fd, 0, SEEK_CUR);
@@ -29,7 +29,7 @@ MappedFile::MappedFile(int fd) {
   offset_ = offset;
 }
 
-MappedFile::~MappedFile() {
+TMappedFile::~TMappedFile() {
   if (start_ != nullptr) munmap(start_, skipped_ + size_);
 }
 

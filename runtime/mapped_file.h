@@ -18,13 +18,13 @@ inline constexpr std::string_view lostInputMessage =
 //
 // A mapped page that can no longer be read (another program cut the file short, or the
 // device failed) raises SIGBUS when it is touched; whoever maps a file handles that signal.
-class MappedFile {
+class TMappedFile {
  public:
-  MappedFile() = default;  // nothing mapped
-  explicit MappedFile(int fd);
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  TMappedFile() = default;  // nothing mapped
+  explicit TMappedFile(int fd);
+  ~TMappedFile();
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
 
   bool mapped() const noexcept { return start_ != nullptr; }
   // The bytes from the descriptor's offset at the time of mapping to the end of the file.

@@ -15,14 +15,14 @@ size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * u
 
 }  // namespace
 
-RunArena::RunArena() : previous_(std::pmr::set_default_resource(this)) {}
+TRunArena::TRunArena() : previous_(std::pmr::set_default_resource(this)) {}
 
-RunArena::~RunArena() {
+TRunArena::~TRunArena() {
   std::pmr::set_default_resource(previous_);
   for (const Block& block : blocks_) unmapPages(block.start, block.size);
 }
 
-void RunArena::addBlock(size_t bytes) {
+void TRunArena::addBlock(size_t bytes) {
   size_t size = roundUp(std::max(bytes, blockSize), hugePageSize);
   if (size < bytes) throw std::bad_alloc();
   char* aligned = static_cast<char*>(mapForHugePages(size));
@@ -34,7 +34,7 @@ void RunArena::addBlock(size_t bytes) {
   limit_ = end;
 }
 
-void RunArena::nextBlock(size_t bytes) {
+void TRunArena::nextBlock(size_t bytes) {
   while (current_ + 1 < blocks_.size()) {
     const Block& block = blocks_[++current_];
     if (block.size >= bytes) {
@@ -46,19 +46,19 @@ void RunArena::nextBlock(size_t bytes) {
   addBlock(bytes);
 }
 
-GrowableBlock& RunArena::keepGrowableBlock(size_t size) {
+TGrowableBlock& TRunArena::keepGrowableBlock(size_t size) {
   growable_.reserve(growable_.size() + 1);
-  return *growable_.emplace_back(std::make_unique<GrowableBlock>(size));
+  return *growable_.emplace_back(std::make_unique<TGrowableBlock>(size));
 }
 
-void RunArena::rewind() noexcept {
+void TRunArena::rewind() noexcept {
   if (blocks_.empty()) return;
   current_ = 0;
   next_ = static_cast<char*>(blocks_.front().start);
   limit_ = next_ + blocks_.front().size;
 }
 
-void* RunArena::do_allocate(size_t bytes, size_t alignment) {
+void* TRunArena::do_allocate(size_t bytes, size_t alignment) {
   char* at = reinterpret_cast<char*>(roundUp(reinterpret_cast<uintptr_t>(next_), alignment));
   if (next_ == nullptr || at > limit_ || static_cast<size_t>(limit_ - at) < bytes) {
     nextBlock(bytes + alignment);

@@ -13,12 +13,12 @@ namespace diffscrub {
 // arena goes, and the memory comes in large blocks backed by huge pages where the system
 // has them, so that filling hundreds of megabytes costs few page faults. While it lives it
 // is the default memory resource, so every pmr container made meanwhile takes from it.
-class RunArena : public std::pmr::memory_resource, public GrowableBlockKeeper {
+class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper {
  public:
-  RunArena();
-  ~RunArena() override;
-  RunArena(const RunArena&) = delete;
-  RunArena& operator=(const RunArena&) = delete;
+  TRunArena();
+  ~TRunArena() override;
+  TRunArena(const TRunArena&) = delete;
+  TRunArena& operator=(const TRunArena&) = delete;
 
   // Makes all of the arena's memory free again, for memory that is used over and over, such
   // as that of one file section after another. What was allocated before must no longer be
@@ -26,7 +26,7 @@ class RunArena : public std::pmr::memory_resource, public GrowableBlockKeeper {
   // Growable blocks are not made free again: they stay until the arena goes.
   void rewind() noexcept;
 
-  GrowableBlock& keepGrowableBlock(size_t size) override;
+  TGrowableBlock& keepGrowableBlock(size_t size) override;
 
  private:
   struct Block {
@@ -45,7 +45,7 @@ class RunArena : public std::pmr::memory_resource, public GrowableBlockKeeper {
   void nextBlock(size_t bytes);
 
   std::vector<Block> blocks_;
-  std::vector<std::unique_ptr<GrowableBlock>> growable_;
+  std::vector<std::unique_ptr<TGrowableBlock>> growable_;
   size_t current_ = 0;  // the block that next_ points into
   char* next_ = nullptr;
   char* limit_ = nullptr;

@@ -18,8 +18,8 @@ namespace {
 struct OutputChannel {
   OutputChannel(int fd, size_t bufferSize)
       : sink(fd, realSystemCalls()), text(sink, bufferSize, realSystemCalls().isatty(fd) == 1) {}
-  DescriptorSink sink;
-  TextOutput text;
+  TDescriptorSink sink;
+  TTextOutput text;
 };
 
 // True when descriptor `fd` writes to the regular file that standard input reads.
@@ -32,14 +32,14 @@ bool writesToInput(int fd) {
 
 // Reads what is left of standard input into one block; the offset where it began goes to
 // `offset`.
-GrowableBlock holdWholeInput(std::string_view& bytes, off_t& offset) {
+TGrowableBlock holdWholeInput(std::string_view& bytes, off_t& offset) {
   offset = lseek(0, 0, SEEK_CUR);
   if (offset < 0) offset = 0;
-  GrowableBlock block(TextInput::keptBlockSize);
-  DescriptorSource source(0, realSystemCalls());
+  TGrowableBlock block(TTextInput::keptBlockSize);
+  TDescriptorSource source(0, realSystemCalls());
   size_t size = 0;
   for (;;) {
-    if (block.capacity() - size < TextInput::keptBlockSize / 2) block.grow(2 * block.capacity());
+    if (block.capacity() - size < TTextInput::keptBlockSize / 2) block.grow(2 * block.capacity());
     size_t n = source.read(block.data() + size, block.capacity() - size);
     if (n == 0) break;
     size += n;
@@ -62,31 +62,31 @@ void widenPipe(int fd) {
 
 }  // namespace
 
-StandardInput::StandardInput(std::pmr::memory_resource& keepIn)
+TStandardInput::TStandardInput(std::pmr::memory_resource& keepIn)
     : heldWhole_(writesToInput(1) || writesToInput(2)),
-      file_(heldWhole_ ? MappedFile() : MappedFile(0)),
-      held_(heldWhole_ ? holdWholeInput(heldBytes_, heldOffset_) : GrowableBlock()),
+      file_(heldWhole_ ? TMappedFile() : TMappedFile(0)),
+      held_(heldWhole_ ? holdWholeInput(heldBytes_, heldOffset_) : TGrowableBlock()),
       source_(0, realSystemCalls()),
-      text_(file_.mapped() ? TextInput(file_.bytes())
-            : heldWhole_   ? TextInput(heldBytes_)
-                           : TextInput(source_, keepIn)) {
+      text_(file_.mapped() ? TTextInput(file_.bytes())
+            : heldWhole_   ? TTextInput(heldBytes_)
+                           : TTextInput(source_, keepIn)) {
   if (!file_.mapped() && !heldWhole_) widenPipe(0);
 }
 
-void StandardInput::leaveOffsetAfterReading() noexcept {
+void TStandardInput::leaveOffsetAfterReading() noexcept {
   const bool held = heldWhole_;
   if ((!file_.mapped() && !held) || offsetLeft_) return;
   offsetLeft_ = true;
   // Reading fetches whole blocks (each keeps a byte to spare), so the offset would stand at
   // the end of the block that held the last line taken, or at the end of the file.
-  constexpr size_t block = TextInput::keptBlockSize - 1;
+  constexpr size_t block = TTextInput::keptBlockSize - 1;
   size_t size = held ? heldBytes_.size() : file_.bytes().size();
   size_t taken = std::max<size_t>(text_.bytesTaken(), 1);
   size_t fetched = taken >= size ? size : std::min(size, (taken + block - 1) / block * block);
   lseek(0, (held ? heldOffset_ : file_.offset()) + static_cast<off_t>(fetched), SEEK_SET);
 }
 
-void StandardInput::checkStillWhole() const {
+void TStandardInput::checkStillWhole() const {
   if (!file_.mapped()) return;
   struct stat status;
   if (fstat(0, &status) != 0 || static_cast<uintmax_t>(status.st_size) <
@@ -101,12 +101,12 @@ void endInputFileWhereOutputEnds() noexcept {
   if (end >= 0) (void)ftruncate(1, end);
 }
 
-TextOutput& standardOutput() {
+TTextOutput& standardOutput() {
   static OutputChannel channel(1, standardOutputBufferSize);
   return channel.text;
 }
 
-TextOutput& standardError() {
+TTextOutput& standardError() {
   static OutputChannel channel(2, standardErrorBufferSize);
   return channel.text;
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "runtime/growable_block.h"
-#include "runtime/input_stream.h"
+#include "runtime/text_input.h"
 #include "runtime/mapped_file.h"
-#include "runtime/output_stream.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -20,15 +20,15 @@ namespace diffscrub {
 // the program's own before anything is written: the program's own writes would otherwise
 // change the texts that the model points at, or (appended progress lines) come back in as
 // input.
-class StandardInput {
+class TStandardInput {
  public:
-  explicit StandardInput(std::pmr::memory_resource& keepIn);
+  explicit TStandardInput(std::pmr::memory_resource& keepIn);
   // Leaves the offset as after a failed or partial read as well.
-  ~StandardInput() { leaveOffsetAfterReading(); }
-  StandardInput(const StandardInput&) = delete;
-  StandardInput& operator=(const StandardInput&) = delete;
+  ~TStandardInput() { leaveOffsetAfterReading(); }
+  TStandardInput(const TStandardInput&) = delete;
+  TStandardInput& operator=(const TStandardInput&) = delete;
 
-  TextInput& text() noexcept { return text_; }
+  TTextInput& text() noexcept { return text_; }
   bool mapped() const noexcept { return file_.mapped(); }
 
   // A file in memory is not read as it is used, so its offset, which it shares with whoever
@@ -48,10 +48,10 @@ class StandardInput {
   // Filled while held_ is made, so declared before it.
   std::string_view heldBytes_;
   off_t heldOffset_ = 0;
-  MappedFile file_;
-  GrowableBlock held_;  // the whole file, when an output writes to it
-  DescriptorSource source_;
-  TextInput text_;
+  TMappedFile file_;
+  TGrowableBlock held_;  // the whole file, when an output writes to it
+  TDescriptorSource source_;
+  TTextInput text_;
   bool offsetLeft_ = false;
 };
 
@@ -63,8 +63,8 @@ void endInputFileWhereOutputEnds() noexcept;
 // The process's output streams over descriptors 1 and 2, opened at the first call.
 // Standard output keeps a 64 KiB buffer, standard error one of 256 bytes; each flushes at
 // every line end when its descriptor is a terminal.
-TextOutput& standardOutput();
-TextOutput& standardError();
+TTextOutput& standardOutput();
+TTextOutput& standardError();
 
 inline constexpr size_t standardOutputBufferSize = 64 * 1024;
 inline constexpr size_t standardErrorBufferSize = 256;

@@ -4,8 +4,8 @@
 
 namespace diffscrub {
 
-const SystemCalls& realSystemCalls() {
-  static const SystemCalls calls{::read, ::write, ::poll, ::isatty, ::writev};
+const TSystemCalls& realSystemCalls() {
+  static const TSystemCalls calls{::read, ::write, ::poll, ::isatty, ::writev};
   return calls;
 }
 

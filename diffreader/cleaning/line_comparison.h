@@ -16,7 +16,7 @@ namespace diffscrub {
 // Which whitespace (bytes 0 to 32) the comparison of two lines ignores: at the line's start,
 // at its end, and between its first and last byte that is not whitespace.
 enum TWhiteSpaceIgnoreMember { wsStart, wsEnd, wsInner };
-using TWhiteSpaceIgnore = EnumSet<TWhiteSpaceIgnoreMember>;
+using TWhiteSpaceIgnore = TEnumSet<TWhiteSpaceIgnoreMember>;
 
 // The first byte of `text` at or after `begin` that is not whitespace, or `end`. Indented
 // code starts with many blanks, so eight bytes are looked at in one step while that many

@@ -21,6 +21,12 @@ inline std::string_view withoutCr(std::string_view line) {
 // Whether a line holds nothing but its line end.
 inline bool isEmptyLine(std::string_view line) { return withoutCr(line).empty(); }
 
+// Whether `line` begins with `prefix`, ASCII letters compared without regard to case.
+inline bool beginsWith(std::string_view line, std::string_view prefix) {
+  return beginsWithIgnoringAsciiCase(line, prefix);
+}
+
+
 // Whether a line is an index line's separator: "=" bytes alone, at least one.
 inline bool isSeparatorLine(std::string_view line) {
   line = withoutCr(line);

@@ -6,7 +6,7 @@
 
 #include "conversions/number_text.h"
 #include "diffreader/testing/diff_dump.h"
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 #include "runtime/run_arena.h"
 
 namespace diffscrub {
@@ -315,7 +315,7 @@ TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
 }
 
 TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
-  auto arena = std::make_unique<RunArena>();
+  auto arena = std::make_unique<TRunArena>();
   // The first chunk is complete when the second one's body fails.
   EXPECT_THROW(
       readText("--- a\n+++ b\n@@ -1 +1 @@\n-w\n+v\n@@ -1,3 +1,3 @@\n-x\n+y\n@@ -9 +9 @@\n"),
@@ -327,16 +327,16 @@ TEST(ReadMultipleDiffFilesTest, AFailedReadLeavesNoLinesOfItsArenaBehind) {
 }
 
 TEST(ReadChunkTest, ConvenienceFormsReadTheirFirstLine) {
-  MemorySource source("@@ -3,1 +3,1 @@\n-a\n+b\nrest\n");
+  TMemorySource source("@@ -3,1 +3,1 @@\n-a\n+b\nrest\n");
   std::pmr::monotonic_buffer_resource blocks;
-  TextInput input(source, blocks);
+  TTextInput input(source, blocks);
   TChunk chunk;
   readChunk(input, chunk);
   EXPECT_EQ(dumpChunk(chunk), "@@ -3,1 +3,1 @@\n-a\n+b\n");
   EXPECT_EQ(input.readLine(), "rest");
 
-  MemorySource fileSource("--- a\n+++ b\nIndex: c\n");
-  TextInput fileInput(fileSource, blocks);
+  TMemorySource fileSource("--- a\n+++ b\nIndex: c\n");
+  TTextInput fileInput(fileSource, blocks);
   TDiffFile file;
   readDiffFile(fileInput, file);
   EXPECT_EQ(file.oldFile, "a");

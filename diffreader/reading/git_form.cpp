@@ -30,7 +30,7 @@ std::string_view sectionPath(std::string_view diffLine) {
 
 class GitSectionReader {
  public:
-  GitSectionReader(TextInput& input, TDiffFileEntry& entry, TextOutput& progress)
+  GitSectionReader(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress)
       : input_(input), entry_(entry), progress_(progress) {}
 
   TSectionEnd read(std::string_view diffLine) {
@@ -114,19 +114,19 @@ class GitSectionReader {
     }
   }
 
-  TextInput& input_;
+  TTextInput& input_;
   TDiffFileEntry& entry_;
-  TextOutput& progress_;
+  TTextOutput& progress_;
 };
 
 }  // namespace
 
-TSectionEnd readGitSection(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
-                           TextOutput& progress) {
+TSectionEnd readGitSection(TTextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
+                           TTextOutput& progress) {
   return GitSectionReader(input, entry, progress).read(diffLine);
 }
 
-TSectionEnd readCombinedSection(TextInput& input, std::string_view diffLine,
+TSectionEnd readCombinedSection(TTextInput& input, std::string_view diffLine,
                                 TDiffFileEntry& entry) {
   entry.form = sfKept;
   entry.hasFileLines = false;

@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -16,14 +18,14 @@ namespace diffscrub {
 // hunk body is an empty context line.
 
 // Reads a section whose "diff --git" line has been read into `entry`.
-TSectionEnd readGitSection(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
-                           TextOutput& progress);
+TSectionEnd readGitSection(TTextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
+                           TTextOutput& progress);
 
 // Reads the combined diff of a merge ("diff --cc" or "diff --combined", its line read) into
 // `entry`, kept as it stands: every line up to the next one that begins with "diff " or
 // "Index:", which is returned. Its hunks have a column for each parent, which the passes
 // do not know.
-TSectionEnd readCombinedSection(TextInput& input, std::string_view diffLine,
+TSectionEnd readCombinedSection(TTextInput& input, std::string_view diffLine,
                                 TDiffFileEntry& entry);
 
 }  // namespace diffscrub

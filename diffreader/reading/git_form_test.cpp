@@ -9,7 +9,7 @@
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "diffreader/testing/diff_dump.h"
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {

@@ -1,6 +1,8 @@
 #include "diffreader/reading/git_headers.h"
 
-#include "diffreader/reading/read_support.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
 
 namespace diffscrub {
 
@@ -38,7 +40,7 @@ bool beginsBinaryPart(std::string_view line) {
 
 }  // namespace
 
-void readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines) {
+void readGitBinaryBlocks(TTextInput& input, TVerbatimLines& lines) {
   // One part, or two (the patch and its reverse) with one empty line between them; the block
   // ends before the first other line, which need not be an empty one.
   for (int part = 1;; ++part) {

@@ -8,7 +8,7 @@
 
 #include "diffreader/diff_model.h"
 #include "diffreader/model/git_header_lines.h"
-#include "runtime/input_stream.h"
+#include "runtime/text_input.h"
 
 namespace diffscrub {
 
@@ -20,6 +20,6 @@ bool namesLinkOrSubmodule(std::string_view modeLine);
 // Reads the one or two "literal N" or "delta N" parts that follow a "GIT binary patch" line,
 // each a line of its kind and base-85 data lines, with one empty line between the two, into
 // `lines`, up to the line after them.
-void readGitBinaryBlocks(TextInput& input, TVerbatimLines& lines);
+void readGitBinaryBlocks(TTextInput& input, TVerbatimLines& lines);
 
 }  // namespace diffscrub

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "conversions/number_text.h"
-#include "diffreader/reading/read_support.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -28,7 +30,7 @@ size_t grownRoom(size_t room, int64_t announced) {
                                                                    : most;
 }
 
-void writeVerboseLine(TextOutput& progress, std::string_view text) { progress.writeLine(text); }
+void writeVerboseLine(TTextOutput& progress, std::string_view text) { progress.writeLine(text); }
 
 // Reads up to nine decimal digits from `at` on, which cannot overflow; false when there are
 // none, or when a tenth follows, which the general number rules then read.
@@ -111,7 +113,7 @@ constexpr std::string_view emptyContextLine = " ";
 // Reads the body lines of the chunk of `headerLine` with the given counts, which are not
 // negative, and hands each one, whole, with its kind and its text to `take`.
 template <typename Take>
-void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCount,
+void readBodyLines(TTextInput& input, std::string_view headerLine, int32_t oldCount,
                    int32_t newCount, Take take) {
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
@@ -160,7 +162,7 @@ void readBodyLines(TextInput& input, std::string_view headerLine, int32_t oldCou
   }
 }
 
-DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TextInput& input, std::string_view headerLine,
+DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TTextInput& input, std::string_view headerLine,
                                                   TChunk& result) {
   // The header's counts are not negative, so this is too.
   const int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
@@ -203,7 +205,7 @@ bool isLineRange(int32_t start, int32_t count) {
 // Reads the header line's numbers into `result` and reports the chunk; returns what follows
 // the two ranges.
 std::string_view readChunkHeader(std::string_view headerLine, TChunk& result,
-                                 TextOutput& progress) {
+                                 TTextOutput& progress) {
   if (!beginsWith(headerLine, "@@ -")) {
     throw EParseException(joined("Expected @@ -, but got: ", headerLine));
   }
@@ -236,7 +238,7 @@ namespace {
 // git put the enclosing function there).
 DIFFSCRUB_ALWAYS_INLINE inline std::string_view readHeaderAndHeading(std::string_view headerLine,
                                                                      TChunk& result,
-                                                                     TextOutput& progress) {
+                                                                     TTextOutput& progress) {
   std::string_view rest = readChunkHeader(headerLine, result, progress);
   if (!rest.starts_with("@@")) throw EParseException(joined("Expected @@, but got: ", rest));
   return rest.substr(2);
@@ -244,15 +246,15 @@ DIFFSCRUB_ALWAYS_INLINE inline std::string_view readHeaderAndHeading(std::string
 
 }  // namespace
 
-void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-               TextOutput& progress) {
+void readChunk(TTextInput& input, std::string_view headerLine, TChunk& result,
+               TTextOutput& progress) {
   // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
   result.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, result, progress));
   readChunkBody(input, headerLine, result);
 }
 
-void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
-                       TextOutput& progress) {
+void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                       TTextOutput& progress) {
   TChunk numbers;
   readHeaderAndHeading(headerLine, numbers, progress);
   lines.push_back(TLineText::borrowing(headerLine));
@@ -265,7 +267,7 @@ void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimL
 }
 
 template <typename Chunks>
-TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress) {
+TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progress) {
   bool afterHunk = false;
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
@@ -285,10 +287,10 @@ TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress)
   }
 }
 
-template TSectionEnd readHunkList(TextInput&, TChunks&, TextOutput&);
-template TSectionEnd readHunkList(TextInput&, std::vector<TChunk>&, TextOutput&);
+template TSectionEnd readHunkList(TTextInput&, TChunks&, TTextOutput&);
+template TSectionEnd readHunkList(TTextInput&, std::vector<TChunk>&, TTextOutput&);
 
-void readChunk(TextInput& input, TChunk& result, TextOutput& progress) {
+void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress) {
   readChunk(input, input.readLine(), result, progress);
 }
 

@@ -7,30 +7,36 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
+// Whether `line` is the marker "\\ No newline at end of file", with the CR of its end where
+// only LF ends lines.
+inline bool isMarkerLine(std::string_view line) { return withoutCr(line) == missingNewLineMarker; }
+
 // Reads one chunk whose header line has been read already; the body ends when the counts
 // of the header are met. A heading may follow the closing "@@", and an empty body line is an
 // empty context line.
-void readChunk(TextInput& input, std::string_view headerLine, TChunk& result,
-               TextOutput& progress = standardError());
+void readChunk(TTextInput& input, std::string_view headerLine, TChunk& result,
+               TTextOutput& progress = standardError());
 // The same, reading the header line itself.
-void readChunk(TextInput& input, TChunk& result, TextOutput& progress = standardError());
+void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress = standardError());
 
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
 // up to the first line that is neither, which is left to be read; says where the list ended. Every line that begins
 // with "@" there is a hunk header, and one that is not a valid one fails as such.
 // `Chunks` is TChunks or std::vector<TChunk>.
 template <typename Chunks>
-TSectionEnd readHunkList(TextInput& input, Chunks& chunks, TextOutput& progress);
+TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progress);
 
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
-void readChunkVerbatim(TextInput& input, std::string_view headerLine, TVerbatimLines& lines,
-                       TextOutput& progress);
+void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatimLines& lines,
+                       TTextOutput& progress);
 
 }  // namespace diffscrub

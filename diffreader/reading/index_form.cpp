@@ -22,8 +22,8 @@ constexpr std::string_view indexLineStart = "Index:";
 
 // Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
 // line after the hunks is the section's and goes (`emptyLineCr` says how it ended).
-TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TDiffFile& result,
-                                  bool report, TextOutput& progress,
+TSectionEnd readFileLinesAndHunks(TTextInput& input, std::string_view oldLine, TDiffFile& result,
+                                  bool report, TTextOutput& progress,
                                   std::optional<bool>* emptyLineCr = nullptr) {
   if (!beginsWith(oldLine, "--- ")) {
     throw EParseException(joined("Expected --- , but got : ", oldLine));
@@ -48,7 +48,7 @@ TSectionEnd readFileLinesAndHunks(TextInput& input, std::string_view oldLine, TD
 // header lines after it, into the section's header. Those that record a change of their own
 // (a new, deleted, copied or renamed file) keep the section when its hunks go, as svn patch
 // needs them.
-void readGitHeader(TextInput& input, std::string_view diffLine, TDiffFileEntry& entry) {
+void readGitHeader(TTextInput& input, std::string_view diffLine, TDiffFileEntry& entry) {
   entry.header.push_back(TLineText::borrowing(diffLine));
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
@@ -61,7 +61,7 @@ void readGitHeader(TextInput& input, std::string_view diffLine, TDiffFileEntry& 
 
 // Reads what stands after an Index section's separator, up to the property block that may
 // follow.
-TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& progress) {
+TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress) {
   std::optional<std::string_view> next = input.peekLine();
   if (next && next->starts_with("diff --git ")) {
     readGitHeader(input, input.readLine(), entry);
@@ -117,27 +117,27 @@ TSectionEnd readIndexBody(TextInput& input, TDiffFileEntry& entry, TextOutput& p
 
 }  // namespace
 
-void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                  std::string& lookAhead, TextOutput& progress) {
+void readDiffFile(TTextInput& input, std::string_view firstLine, TDiffFile& result,
+                  std::string& lookAhead, TTextOutput& progress) {
   readFileLinesAndHunks(input, firstLine, result, false, progress);
   // The line that ended the section is read here, as the look-ahead line.
   lookAhead.assign(input.atEnd() ? std::string_view() : input.readLine());
 }
 
-void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress) {
+void readDiffFile(TTextInput& input, TDiffFile& result, TTextOutput& progress) {
   std::string lookAhead;
   readDiffFile(input, input.readLine(), result, lookAhead, progress);
 }
 
-TSectionEnd readPlainSection(TextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
-                             bool report, TextOutput& progress) {
+TSectionEnd readPlainSection(TTextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
+                             bool report, TTextOutput& progress) {
   TSectionEnd end = readFileLinesAndHunks(input, oldLine, entry.diff, report, progress);
   entry.hadChunks = !entry.diff.chunks.empty();
   return end;
 }
 
-TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool separatorCr,
-                             TDiffFileEntry& entry, TextOutput& progress) {
+TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool separatorCr,
+                             TDiffFileEntry& entry, TTextOutput& progress) {
   entry.form = sfIndex;
   entry.separatorCr = separatorCr;
   entry.indexLineCr = indexLine.ends_with('\r');

@@ -8,29 +8,31 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
 // Reads one file section whose first line has been read already. `lookAhead` receives the
 // line that ended the section, else "" (the one empty line after a section is its own).
-void readDiffFile(TextInput& input, std::string_view firstLine, TDiffFile& result,
-                  std::string& lookAhead, TextOutput& progress = standardError());
+void readDiffFile(TTextInput& input, std::string_view firstLine, TDiffFile& result,
+                  std::string& lookAhead, TTextOutput& progress = standardError());
 // The same, reading the first line itself and dropping the look-ahead line.
-void readDiffFile(TextInput& input, TDiffFile& result, TextOutput& progress = standardError());
+void readDiffFile(TTextInput& input, TDiffFile& result, TTextOutput& progress = standardError());
 
 // Reads a section that opens with its "--- " line, which has been read, into `entry`; the
 // "+++ " line follows. With `report`, it is named in a progress line once its file lines
 // are read.
-TSectionEnd readPlainSection(TextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
-                             bool report, TextOutput& progress);
+TSectionEnd readPlainSection(TTextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
+                             bool report, TTextOutput& progress);
 
 // Reads an Index section whose index line and separator have been read into `entry`;
 // `separatorCr` says whether the separator ended in CR LF.
-TSectionEnd readIndexSection(TextInput& input, std::string_view indexLine, bool separatorCr,
-                             TDiffFileEntry& entry, TextOutput& progress);
+TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool separatorCr,
+                             TDiffFileEntry& entry, TTextOutput& progress);
 
 }  // namespace diffscrub

@@ -7,8 +7,8 @@
 
 namespace diffscrub {
 
-TSectionEnd readRecursiveSection(TextInput& input, std::string_view diffLine,
-                                 TDiffFileEntry& entry, TextOutput& progress) {
+TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
+                                 TDiffFileEntry& entry, TTextOutput& progress) {
   entry.form = sfRecursive;
   entry.header.push_back(TLineText::borrowing(diffLine));
   entry.diff.oldFile = TLineText::borrowing(input.readLine().substr(4));

@@ -5,14 +5,16 @@
 
 #include <string_view>
 
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
 // Reads a section whose "diff " line has been read into `entry`; its "--- " line follows.
-TSectionEnd readRecursiveSection(TextInput& input, std::string_view diffLine,
-                                 TDiffFileEntry& entry, TextOutput& progress);
+TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
+                                 TDiffFileEntry& entry, TTextOutput& progress);
 
 }  // namespace diffscrub

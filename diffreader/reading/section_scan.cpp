@@ -23,9 +23,9 @@ namespace diffscrub {
 
 namespace {
 
-class SectionScanner {
+class TSectionScan {
  public:
-  SectionScanner(TextInput& input, TDiffFileSink& sink, TextOutput& progress)
+  TSectionScan(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress)
       : input_(input), sink_(sink), progress_(progress) {}
 
   void read() {
@@ -165,9 +165,9 @@ class SectionScanner {
     return end;
   }
 
-  TextInput& input_;
+  TTextInput& input_;
   TDiffFileSink& sink_;
-  TextOutput& progress_;
+  TTextOutput& progress_;
   TDiffFileEntry* text_ = nullptr;  // the text being read, if any
   size_t sections_ = 0;
   // The name of the first section where it is a "--- " one, for its progress line.
@@ -181,8 +181,8 @@ class SectionScanner {
 
 }  // namespace
 
-void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress) {
-  SectionScanner(input, sink, progress).read();
+void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress) {
+  TSectionScan(input, sink, progress).read();
 }
 
 namespace {
@@ -214,7 +214,7 @@ class CollectingSink : public TDiffFileSink {
 
 }  // namespace
 
-void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result, TextOutput& progress) {
+void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result, TTextOutput& progress) {
   result.clear();
   CollectingSink sink(result);
   readDiffFiles(input, sink, progress);

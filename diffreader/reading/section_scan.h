@@ -5,18 +5,20 @@
 // reader; every other line is text, kept where it stands.
 
 #include "diffreader/diff_model.h"
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 #include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
 // Reads a whole diff section by section into `sink`. Progress lines go to `progress`.
-void readDiffFiles(TextInput& input, TDiffFileSink& sink, TextOutput& progress = standardError());
+void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress = standardError());
 
 // Reads a whole diff into `result`, replacing what it held. Progress lines go to `progress`.
-void readMultipleDiffFiles(TextInput& input, TMultipleDiffFiles& result,
-                           TextOutput& progress = standardError());
+void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result,
+                           TTextOutput& progress = standardError());
 
 }  // namespace diffscrub

@@ -8,7 +8,7 @@ bool beginsPropertyBlock(std::string_view line) {
 
 bool beginsBinaryNotice(std::string_view line) { return beginsWith(line, "Cannot display: "); }
 
-void readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block) {
+void readPropertyBlock(TTextInput& input, std::string_view firstLine, TVerbatimLines& block) {
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
   block.push_back(TLineText::borrowing(firstLine));
@@ -17,7 +17,7 @@ void readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLi
   }
 }
 
-void readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr) {
+void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr) {
   notice.push_back(TLineText::borrowing(firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there. They are

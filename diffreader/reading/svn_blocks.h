@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
-#include "diffreader/reading/read_support.h"
-#include "runtime/input_stream.h"
+#include "diffreader/reading/parse_error.h"
+#include "diffreader/reading/progress_lines.h"
+#include "diffreader/reading/section_sink.h"
+#include "runtime/text_input.h"
 
 namespace diffscrub {
 
@@ -21,11 +23,11 @@ bool beginsBinaryNotice(std::string_view line);
 
 // Reads a property block whose first line has been read: every line up to the next one that
 // begins with "Index:", or to the end of the input.
-void readPropertyBlock(TextInput& input, std::string_view firstLine, TVerbatimLines& block);
+void readPropertyBlock(TTextInput& input, std::string_view firstLine, TVerbatimLines& block);
 
 // Reads a binary notice whose first line has been read: every line up to the next index line
 // or property block (an empty line right before a block is the block's), or to the end of the
 // input; `gapCr` says whether the empty line before a block ended in CR LF.
-void readBinaryNotice(TextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr);
+void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr);
 
 }  // namespace diffscrub

@@ -69,15 +69,15 @@ TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags f
                                 size_t pieceSize) {
   // Read into small blocks, as a pipe is read, so that lines also stand at the ends of
   // blocks; the result is a copy, whose texts are its own.
-  MemorySource source(bytes, pieceSize);
+  TMemorySource source(bytes, pieceSize);
   std::pmr::monotonic_buffer_resource blocks;
-  TextInput input(source, blocks, 16);
-  StringSink progressSink;
-  TextOutput progressOut(progressSink, 256, false);
+  TTextInput input(source, blocks, 16);
+  TStringSink progressSink;
+  TTextOutput progressOut(progressSink, 256, false);
   globalDiffReadFlags = flags;
   struct Restore {
-    StringSink& sink;
-    TextOutput& out;
+    TStringSink& sink;
+    TTextOutput& out;
     std::string* progress;
     ~Restore() {
       globalDiffReadFlags = {};
@@ -94,8 +94,8 @@ TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags f
 }
 
 std::string writtenDiff(const TMultipleDiffFiles& files, char lineEnd) {
-  StringSink sink;
-  TextOutput out(sink, 16, false);
+  TStringSink sink;
+  TTextOutput out(sink, 16, false);
   writeMultipleDiffFiles(out, files, lineEnd);
   out.flush();
   return sink.text();

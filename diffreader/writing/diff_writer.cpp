@@ -14,7 +14,7 @@ namespace {
 
 // Renders with `append` and writes the result.
 template <typename Append>
-void writeRendered(TextOutput& out, char lineEnd, Append append) {
+void writeRendered(TTextOutput& out, char lineEnd, Append append) {
   std::pmr::monotonic_buffer_resource store;
   TRenderedDiff rendered(store, lineEnd);
   append(rendered);
@@ -23,17 +23,17 @@ void writeRendered(TextOutput& out, char lineEnd, Append append) {
 
 }  // namespace
 
-void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd) {
+void writeMultipleDiffFiles(TTextOutput& out, const TMultipleDiffFiles& files, char lineEnd) {
   writeRendered(out, lineEnd, [&](TRenderedDiff& rendered) {
     for (const TDiffFileEntry& entry : files) rendered.append(entry);
   });
 }
 
-void writeDiffFile(TextOutput& out, const TDiffFile& file) {
+void writeDiffFile(TTextOutput& out, const TDiffFile& file) {
   writeRendered(out, '\n', [&](TRenderedDiff& rendered) { rendered.appendFileLinesAndChunks(file, true); });
 }
 
-void writeChunk(TextOutput& out, const TChunk& chunk, bool bothCounts, char lineEnd) {
+void writeChunk(TTextOutput& out, const TChunk& chunk, bool bothCounts, char lineEnd) {
   writeRendered(out, lineEnd, [&](TRenderedDiff& rendered) { rendered.appendChunkAlone(chunk, bothCounts); });
 }
 

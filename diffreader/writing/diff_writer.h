@@ -4,7 +4,7 @@
 // ended the input's lines (LF, or CR where it held no LF).
 
 #include "diffreader/diff_model.h"
-#include "runtime/output_stream.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -14,13 +14,13 @@ namespace diffscrub {
 // lines; a property block follows the chunks after an empty line. Text is written as it
 // stood, set apart from what it would otherwise read as part of; nothing is written where no
 // section is and the text holds only empty lines.
-void writeMultipleDiffFiles(TextOutput& out, const TMultipleDiffFiles& files, char lineEnd = '\n');
+void writeMultipleDiffFiles(TTextOutput& out, const TMultipleDiffFiles& files, char lineEnd = '\n');
 
 // Writes the "--- " and "+++ " lines and then every chunk, with both counts.
-void writeDiffFile(TextOutput& out, const TDiffFile& file);
+void writeDiffFile(TTextOutput& out, const TDiffFile& file);
 
 // Writes the "@@ -a,b +c,d @@" header, with both counts or with a count of 1 left out, and
 // then every line.
-void writeChunk(TextOutput& out, const TChunk& chunk, bool bothCounts = true, char lineEnd = '\n');
+void writeChunk(TTextOutput& out, const TChunk& chunk, bool bothCounts = true, char lineEnd = '\n');
 
 }  // namespace diffscrub

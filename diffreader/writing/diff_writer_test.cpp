@@ -44,11 +44,11 @@ TEST(WriteMultipleDiffFilesTest, WritesTheCanonicalForm) {
 TEST(WriteMultipleDiffFilesTest, ReadingTheWrittenFormGivesTheSameModel) {
   const std::string text = "Index: a\n" + separator + "\n--- a\n+++ a\n@@ -1,2 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n y\n"
                            "Index: b\n" + separator + "\n--- b\n+++ b\n@@ -1,1 +1,1 @@\n-q\n+r\n\\ No newline at end of file\n";
-  MemorySource source(text);
+  TMemorySource source(text);
   std::pmr::monotonic_buffer_resource blocks;
-  TextInput input(source, blocks);
-  StringSink progressSink;
-  TextOutput progress(progressSink, 256, false);
+  TTextInput input(source, blocks);
+  TStringSink progressSink;
+  TTextOutput progress(progressSink, 256, false);
   TMultipleDiffFiles files;
   readMultipleDiffFiles(input, files, progress);
   EXPECT_EQ(written(files), text);
@@ -114,8 +114,8 @@ TEST(WriteMultipleDiffFilesTest, TextStaysWhenEverySectionGoes) {
 }
 
 TEST(WriteMultipleDiffFilesTest, AFailedWriteRaisesDiskFull) {
-  StringSink sink(10);
-  TextOutput out(sink, 4, false);
+  TStringSink sink(10);
+  TTextOutput out(sink, 4, false);
   try {
     writeMultipleDiffFiles(out, {entry("a.txt")});
     out.flush();

@@ -310,7 +310,7 @@ void TRenderedDiff::appendChunkAlone(const TChunk& chunk, bool bothCounts) {
   appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
 }
 
-void TRenderedDiff::write(TextOutput& out) {
+void TRenderedDiff::write(TTextOutput& out) {
   if (sectionsAppended_ == 0 && !textWorthWriting_ && !partsAppended_) return;
   if (diffstat_) dropDiffstat();
   // The pieces go out many to a call, straight from where they are.

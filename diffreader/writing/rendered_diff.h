@@ -9,8 +9,8 @@
 
 #include "diffreader/diff_model.h"
 #include "diffreader/writing/section_layout.h"
-#include "runtime/input_stream.h"
-#include "runtime/output_stream.h"
+#include "runtime/text_input.h"
+#include "runtime/text_output.h"
 
 namespace diffscrub {
 
@@ -25,7 +25,7 @@ class TRenderedDiff {
  public:
   // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
   // whose lines must stay for as long as this lives.
-  TRenderedDiff(std::pmr::memory_resource& store, const TextInput& input)
+  TRenderedDiff(std::pmr::memory_resource& store, const TTextInput& input)
       : store_(store), input_(&input), lineEnd_('\n') {}
   // The same for a whole model that outlives this, whose lines end in `lineEnd`: its texts
   // are pointed to as they are.
@@ -43,7 +43,7 @@ class TRenderedDiff {
   // Writes what was appended: the sections and the text around them, a mail's diffstat left
   // out where no section follows it; nothing where no section was appended and the text
   // holds only empty lines.
-  void write(TextOutput& out);
+  void write(TTextOutput& out);
 
  private:
   // When a piece is written: always, or as the end of the run decides.
@@ -122,7 +122,7 @@ class TRenderedDiff {
   void appendCopiedLine(std::string_view prefix, std::string_view text);
 
   std::pmr::memory_resource& store_;
-  const TextInput* input_ = nullptr;  // none where the model outlives this
+  const TTextInput* input_ = nullptr;  // none where the model outlives this
   char lineEnd_;
   bool partsAppended_ = false;  // a file or a chunk was appended alone
   std::vector<Piece*> blocks_;  // pieces, in blocks of the store

@@ -60,7 +60,7 @@ inline std::string_view propertyGapLine(const TDiffFileEntry& entry, char lineEn
 
 // Where the written form stands after a section, for text written right after it.
 struct TSectionTail {
-  enum End { other, gitHeader, fileLines, hunk } end = other;
+  enum End { stOther, stGitHeader, stFileLines, stHunk } end = stOther;
   bool emptyLineGoes = false;  // an empty line after it is the section's own when read
 };
 
@@ -70,10 +70,10 @@ inline TSectionTail tailOf(const TDiffFileEntry& entry) {
     // A git section that ends in its header lines takes in the header lines after it.
     const bool gitHeader = isGitSection(entry) &&
                            (entry.header.size() == 1 || gitHeaderKind(entry.header.back()) != nullptr);
-    return {gitHeader ? TSectionTail::gitHeader : TSectionTail::other, false};
+    return {gitHeader ? TSectionTail::stGitHeader : TSectionTail::stOther, false};
   }
   const bool emptyLineGoes = entry.form == sfIndex || entry.form == sfPlain;
-  return {entry.diff.chunks.empty() ? TSectionTail::fileLines : TSectionTail::hunk, emptyLineGoes};
+  return {entry.diff.chunks.empty() ? TSectionTail::stFileLines : TSectionTail::stHunk, emptyLineGoes};
 }
 
 // The first two lines of text kept as stretches, without their line ends `lineEnd`.
@@ -110,7 +110,7 @@ struct TTextTail {
 // A tail for text that follows a section that ended so.
 inline TTextTail textTailAfter(TSectionTail section) {
   TTextTail tail;
-  tail.afterHunk = section.end == TSectionTail::hunk;
+  tail.afterHunk = section.end == TSectionTail::stHunk;
   return tail;
 }
 
@@ -202,12 +202,12 @@ inline std::string_view separatorBeforeSection(const TTextTail& tail, const TDif
 // The line ends as the text's first line does.
 inline std::string_view separatorBeforeText(TSectionTail tail, const TVerbatimLines& text,
                                             char lineEnd) {
-  if (tail.end == TSectionTail::other || text.empty()) return {};
+  if (tail.end == TSectionTail::stOther || text.empty()) return {};
   auto [first, second] = firstTextLines(text, lineEnd);
-  const bool needed = tail.end == TSectionTail::gitHeader
+  const bool needed = tail.end == TSectionTail::stGitHeader
                           ? continuesGitHeader(first)
                           : (tail.emptyLineGoes && isEmptyLine(first)) || first.starts_with('@') ||
-                                (tail.end == TSectionTail::hunk && continuesHunk(first, second));
+                                (tail.end == TSectionTail::stHunk && continuesHunk(first, second));
   if (!needed) return {};
   if (lineEnd == '\n' && first.ends_with('\r')) return "\r\n";
   return lineEnd == '\n' ? "\n" : "\r";

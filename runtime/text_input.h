@@ -10,52 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/byte_source.h"
 #include "runtime/growable_block.h"
-#include "runtime/system_calls.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace diffscrub {
-
-// Where input bytes come from. read() fills at most `size` bytes and returns how many; it
-// returns 0 only at the end of the input and raises EInOutError on a failed read.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual size_t read(char* buffer, size_t size) = 0;
-};
-
-// Bytes from a file descriptor. Interrupted reads are repeated; a read that would block waits
-// for input with poll() and is then repeated.
-class DescriptorSource : public ByteSource {
- public:
-  DescriptorSource(int fd, const SystemCalls& calls) : fd_(fd), calls_(calls) {}
-  size_t read(char* buffer, size_t size) override;
-
- private:
-  int fd_;
-  const SystemCalls& calls_;
-};
-
-// Bytes from memory, handed out at most `pieceSize` bytes per read so that tests can split
-// the input wherever they like.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string data, size_t pieceSize = SIZE_MAX)
-      : data_(std::move(data)), pieceSize_(pieceSize) {}
-  size_t read(char* buffer, size_t size) override;
-
- private:
-  std::string data_;
-  size_t pieceSize_;
-  size_t position_ = 0;
-};
-
-// The message of a failed read, chosen by the system error number.
-std::string readFailureMessage(int error);
-
 // Text input split into lines. A line ends at LF, CR LF or a lone CR (or, when asked, at LF
 // alone); the terminator is never part of the line, and a CR LF pair counts as one terminator
 // also when the two bytes arrive in different reads. Lines are cut out of large blocks without
@@ -66,12 +28,12 @@ std::string readFailureMessage(int error);
 // - in blocks of a memory resource that are never used again, for bytes read from a source:
 //   as long as the resource's memory;
 // - where they are, for bytes that are already in memory (a mapped file).
-class TextInput {
+class TTextInput {
  public:
   static constexpr size_t keptBlockSize = 1024 * 1024;
 
-  TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize = keptBlockSize);
-  explicit TextInput(std::string_view bytes);
+  TTextInput(TByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize = keptBlockSize);
+  explicit TTextInput(std::string_view bytes);
 
   // The next line without its terminator; at the end of the input an empty line with no
   // data at all, which tells it from an empty line of the input.
@@ -261,10 +223,10 @@ class TextInput {
     return line;
   }
 
-  ByteSource* source_ = nullptr;              // none for bytes already in memory
+  TByteSource* source_ = nullptr;              // none for bytes already in memory
   std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
-  GrowableBlockKeeper* growableIn_ = nullptr;  // where kept blocks may also grow, if anywhere
-  GrowableBlock* growing_ = nullptr;          // the last block that growableIn_ gave
+  TGrowableBlockKeeper* growableIn_ = nullptr;  // where kept blocks may also grow, if anywhere
+  TGrowableBlock* growing_ = nullptr;          // the last block that growableIn_ gave
   char* buffer_;                              // only written by fill(), never for bytes in memory
   size_t blockSize_;
   size_t capacity_;

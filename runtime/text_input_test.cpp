@@ -1,4 +1,4 @@
-#include "runtime/input_stream.h"
+#include "runtime/text_input.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 // Reads lines until atEnd() and returns them; the empty line at the end is not included.
 // Lines stay valid to the end: they are copied only after all of them have been read.
-std::vector<std::string> readAllLinesAsViews(TextInput& input) {
+std::vector<std::string> readAllLinesAsViews(TTextInput& input) {
   std::vector<std::string_view> views;
   while (!input.atEnd()) views.push_back(input.readLine());
   return {views.begin(), views.end()};
@@ -49,11 +49,11 @@ TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
   // looked at only after all of them have been read.
   std::pmr::monotonic_buffer_resource blocks;
   for (const LineCase& c : cases) {
-    TextInput inPlace(c.bytes);
+    TTextInput inPlace(c.bytes);
     EXPECT_EQ(readAllLinesAsViews(inPlace), c.lines) << c.name << ", in memory";
     for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece) {
-      MemorySource source(c.bytes, piece);
-      TextInput kept(source, blocks, 4);
+      TMemorySource source(c.bytes, piece);
+      TTextInput kept(source, blocks, 4);
       EXPECT_EQ(readAllLinesAsViews(kept), c.lines) << c.name << ", pieces of " << piece;
     }
   }
@@ -62,12 +62,12 @@ TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
 TEST(TextInputTest, LongLinesGrowTheBlocks) {
   std::string longLine(100000, 'x');
   // Blocks that can grow where they are, and blocks that cannot.
-  RunArena arena;
+  TRunArena arena;
   std::pmr::monotonic_buffer_resource plain;
   for (std::pmr::memory_resource* blocks : {static_cast<std::pmr::memory_resource*>(&arena),
                                             static_cast<std::pmr::memory_resource*>(&plain)}) {
-    MemorySource source(longLine + "\r\n" + longLine, 777);
-    TextInput input(source, *blocks, 16);
+    TMemorySource source(longLine + "\r\n" + longLine, 777);
+    TTextInput input(source, *blocks, 16);
     EXPECT_EQ(readAllLinesAsViews(input), (std::vector<std::string>{longLine, longLine}));
   }
 }
@@ -79,8 +79,8 @@ TEST(TextInputTest, LinesLookedAtAheadReadAsTheyAreTaken) {
   const std::vector<std::string> lines = {"ab", "", "cdefghijkl", "m", "last"};
   for (size_t piece = 1; piece <= bytes.size(); ++piece) {
     std::pmr::monotonic_buffer_resource blocks;
-    MemorySource source(bytes, piece);
-    TextInput input(source, blocks, 4);
+    TMemorySource source(bytes, piece);
+    TTextInput input(source, blocks, 4);
     for (size_t k = 0; k < lines.size(); ++k) {
       SCOPED_TRACE("pieces of " + std::to_string(piece) + ", line " + std::to_string(k));
       const std::optional<std::string> second =
@@ -95,9 +95,9 @@ TEST(TextInputTest, LinesLookedAtAheadReadAsTheyAreTaken) {
 }
 
 TEST(TextInputTest, ReadingAtTheEndYieldsEmptyLines) {
-  MemorySource source("only");
+  TMemorySource source("only");
   std::pmr::monotonic_buffer_resource blocks;
-  TextInput input(source, blocks);
+  TTextInput input(source, blocks);
   EXPECT_EQ(input.readLine(), "only");
   EXPECT_TRUE(input.atEnd());
   EXPECT_EQ(input.readLine(), "");
@@ -129,14 +129,14 @@ ssize_t scriptedRead(int, void* buffer, size_t size) {
 int countingPoll(struct pollfd*, nfds_t, int) { return ++pollCalls, 1; }
 ssize_t unusedWrite(int, const void*, size_t) { return -1; }
 int notATerminal(int) { return 0; }
-const SystemCalls scriptedCalls{scriptedRead, unusedWrite, countingPoll, notATerminal};
+const TSystemCalls scriptedCalls{scriptedRead, unusedWrite, countingPoll, notATerminal};
 
 TEST(DescriptorSourceTest, RepeatsInterruptedReadsAndWaitsWhenItWouldBlock) {
   scriptedReads = {{"a\r", 0}, {"", EINTR}, {"", EAGAIN}, {"\nb", 0}, {"", EINTR}};
   pollCalls = 0;
-  DescriptorSource source(0, scriptedCalls);
+  TDescriptorSource source(0, scriptedCalls);
   std::pmr::monotonic_buffer_resource blocks;
-  TextInput input(source, blocks);
+  TTextInput input(source, blocks);
   EXPECT_EQ(readAllLinesAsViews(input), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(pollCalls, 1);
 }
@@ -149,9 +149,9 @@ TEST(DescriptorSourceTest, FailedReadsRaiseTheirMessages) {
   };
   for (const auto& [error, message] : cases) {
     scriptedReads = {{"partial", 0}, {"", error}};
-    DescriptorSource source(0, scriptedCalls);
+    TDescriptorSource source(0, scriptedCalls);
     std::pmr::monotonic_buffer_resource blocks;
-    TextInput input(source, blocks);
+    TTextInput input(source, blocks);
     try {
       input.readLine();
       ADD_FAILURE() << "no failure for " << message;

@@ -1,4 +1,4 @@
-#include "runtime/output_stream.h"
+#include "runtime/text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "runtime/exception.h"
-#include "runtime/expect_failure.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {
 
 // A sink that records every write it receives, to check when the buffer goes out.
-class RecordingSink : public ByteSink {
+class RecordingSink : public TByteSink {
  public:
   void write(const char* data, size_t size) override { writes.emplace_back(data, size); }
   std::vector<std::string> writes;
@@ -20,7 +20,7 @@ class RecordingSink : public ByteSink {
 
 TEST(TextOutputTest, WritesOutOnlyWhenFullOrFlushed) {
   RecordingSink sink;
-  TextOutput out(sink, 4, false);
+  TTextOutput out(sink, 4, false);
   out.write("ab");
   out.writeLine("c");
   EXPECT_TRUE(sink.writes.empty());
@@ -33,7 +33,7 @@ TEST(TextOutputTest, WritesOutOnlyWhenFullOrFlushed) {
 
 TEST(TextOutputTest, TerminalStreamsFlushAtEveryLineEnd) {
   RecordingSink sink;
-  TextOutput out(sink, 256, true);
+  TTextOutput out(sink, 256, true);
   out.write("no end ");
   EXPECT_TRUE(sink.writes.empty());
   out.writeLine("yet");
@@ -42,8 +42,8 @@ TEST(TextOutputTest, TerminalStreamsFlushAtEveryLineEnd) {
 }
 
 TEST(TextOutputTest, AFailedFlushDropsTheBufferAndRaisesDiskFull) {
-  StringSink sink(3);
-  TextOutput out(sink, 8, false);
+  TStringSink sink(3);
+  TTextOutput out(sink, 8, false);
   out.write("abcdef");
   try {
     out.flush();
@@ -74,8 +74,8 @@ int countingPoll(struct pollfd*, nfds_t, int) { return ++writePolls, 1; }
 int notATerminal(int) { return 0; }
 
 TEST(DescriptorSinkTest, ContinuesPartialAndInterruptedWrites) {
-  const SystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal};
-  DescriptorSink sink(1, calls);
+  const TSystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal};
+  TDescriptorSink sink(1, calls);
   sink.write("hello", 5);
   EXPECT_EQ(written, "hello");
   EXPECT_EQ(writePolls, 3);
@@ -96,8 +96,8 @@ ssize_t fullWritev(int, const struct iovec*, int) { return errno = ENOSPC, -1; }
 TEST(DescriptorSinkTest, GatheredWritesGoOnWherePartialWritesStopped) {
   written.clear();
   writeCalls = 0;
-  const SystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal, choppyWritev};
-  DescriptorSink sink(1, calls);
+  const TSystemCalls calls{noRead, choppyWrite, countingPoll, notATerminal, choppyWritev};
+  TDescriptorSink sink(1, calls);
   // More pieces than one call takes.
   std::vector<std::string> texts;
   std::string whole;
@@ -106,15 +106,15 @@ TEST(DescriptorSinkTest, GatheredWritesGoOnWherePartialWritesStopped) {
   sink.writeGathered(pieces.data(), pieces.size());
   EXPECT_TRUE(written == whole);
 
-  const SystemCalls full{noRead, choppyWrite, countingPoll, notATerminal, fullWritev};
-  DescriptorSink fullSink(1, full);
+  const TSystemCalls full{noRead, choppyWrite, countingPoll, notATerminal, fullWritev};
+  TDescriptorSink fullSink(1, full);
   EXPECT_THROW_MSG(fullSink.writeGathered(pieces.data(), pieces.size()), EInOutError, "Disk Full");
 }
 
 TEST(DescriptorSinkTest, WritesThatCannotCompleteAreDiskFull) {
   for (auto call : {fullWrite, zeroWrite}) {
-    const SystemCalls calls{noRead, call, countingPoll, notATerminal};
-    DescriptorSink sink(1, calls);
+    const TSystemCalls calls{noRead, call, countingPoll, notATerminal};
+    TDescriptorSink sink(1, calls);
     try {
       sink.write("x", 1);
       ADD_FAILURE() << "write succeeded";

@@ -1,4 +1,4 @@
-#include "runtime/output_stream.h"
+#include "runtime/byte_sink.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@ namespace {
 const char* const diskFull = "Disk Full";
 }
 
-void DescriptorSink::afterFailedWrite(ssize_t result) {
+void TDescriptorSink::afterFailedWrite(ssize_t result) {
   if (result < 0 && errno == EINTR) return;
   // Bytes written straight from a mapped input that another program has cut short.
   if (result < 0 && errno == EFAULT) throw EInOutError(std::string(lostInputMessage));
@@ -24,7 +24,7 @@ void DescriptorSink::afterFailedWrite(ssize_t result) {
   throw EInOutError(diskFull);
 }
 
-void DescriptorSink::write(const char* data, size_t size) {
+void TDescriptorSink::write(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = calls_.write(fd_, data, size);
     if (n > 0) {
@@ -36,7 +36,7 @@ void DescriptorSink::write(const char* data, size_t size) {
   }
 }
 
-void DescriptorSink::writeGathered(const std::string_view* pieces, size_t count) {
+void TDescriptorSink::writeGathered(const std::string_view* pieces, size_t count) {
   constexpr size_t batch = 1024;  // IOV_MAX on Linux
   struct iovec vectors[batch];
   while (count > 0) {
@@ -70,39 +70,12 @@ void DescriptorSink::writeGathered(const std::string_view* pieces, size_t count)
   }
 }
 
-void StringSink::write(const char* data, size_t size) {
+void TStringSink::write(const char* data, size_t size) {
   if (size > capacity_ - text_.size()) {
     text_.append(data, capacity_ - text_.size());
     throw EInOutError(diskFull);
   }
   text_.append(data, size);
-}
-
-TextOutput::TextOutput(ByteSink& sink, size_t bufferSize, bool flushAtLineEnd)
-    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)),
-      capacity_(bufferSize), flushAtLineEnd_(flushAtLineEnd) {}
-
-void TextOutput::flush() {
-  if (used_ == 0) return;
-  size_t size = used_;
-  used_ = 0;
-  sink_.write(buffer_.get(), size);
-}
-
-void TextOutput::writeLarge(std::string_view text) {
-  size_t room = capacity_ - used_;
-  std::memcpy(buffer_.get() + used_, text.data(), room);
-  used_ = capacity_;
-  text.remove_prefix(room);
-  flush();
-  // Whole buffers' worth go straight to the sink; only the tail is buffered. The line-end
-  // rule still holds, since a line end in the direct part has been written out by then.
-  if (text.size() >= capacity_) {
-    size_t direct = text.size() - text.size() % capacity_;
-    sink_.write(text.data(), direct);
-    text.remove_prefix(direct);
-  }
-  write(text);
 }
 
 }  // namespace diffscrub

@@ -6,56 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/system_calls.h"
+#include "runtime/byte_sink.h"
 
 namespace diffscrub {
-
-// Where output bytes go. write() takes all of them or raises EInOutError.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void write(const char* data, size_t size) = 0;
-  // Writes the pieces one after the other, all of them or raising as write() does.
-  virtual void writeGathered(const std::string_view* pieces, size_t count) {
-    for (size_t k = 0; k < count; ++k) write(pieces[k].data(), pieces[k].size());
-  }
-};
-
-// Bytes to a file descriptor. Interrupted and partial writes are continued, a write that
-// would block waits with poll(); a write that fails or takes nothing is "Disk Full".
-class DescriptorSink : public ByteSink {
- public:
-  DescriptorSink(int fd, const SystemCalls& calls) : fd_(fd), calls_(calls) {}
-  void write(const char* data, size_t size) override;
-  // Many pieces to a call, so that they go from where they are without a copy.
-  void writeGathered(const std::string_view* pieces, size_t count) override;
-
- private:
-  // Waits when the descriptor would block; raises for a write that failed or took nothing.
-  void afterFailedWrite(ssize_t result);
-
-  int fd_;
-  const SystemCalls& calls_;
-};
-
-// Bytes collected in memory, for tests. With a capacity it fails like a full disk once that
-// many bytes have been taken.
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(size_t capacity = SIZE_MAX) : capacity_(capacity) {}
-  void write(const char* data, size_t size) override;
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-  size_t capacity_;
-};
-
 // Buffered text output. The buffer goes to the sink when it is full, on flush(), and, when
 // `flushAtLineEnd` is set (a terminal), after every write that holds a line end.
-class TextOutput {
+class TTextOutput {
  public:
-  TextOutput(ByteSink& sink, size_t bufferSize, bool flushAtLineEnd);
+  TTextOutput(TByteSink& sink, size_t bufferSize, bool flushAtLineEnd);
 
   void write(std::string_view text) {
     if (text.size() <= capacity_ - used_) {
@@ -107,7 +65,7 @@ class TextOutput {
  private:
   void writeLarge(std::string_view text);
 
-  ByteSink& sink_;
+  TByteSink& sink_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   size_t used_ = 0;

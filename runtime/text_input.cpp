@@ -1,73 +1,20 @@
-#include "runtime/input_stream.h"
+#include "runtime/text_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include "runtime/exception.h"
 
 namespace diffscrub {
 
-size_t DescriptorSource::read(char* buffer, size_t size) {
-  for (;;) {
-    ssize_t n = calls_.read(fd_, buffer, size);
-    if (n >= 0) return static_cast<size_t>(n);
-    int error = errno;
-    if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      // A non-blocking descriptor: sleep until there is something to read instead of spinning.
-      struct pollfd wanted = {fd_, POLLIN, 0};
-      if (calls_.poll(&wanted, 1, -1) < 0 && errno != EINTR) throw EInOutError(readFailureMessage(errno));
-      continue;
-    }
-    throw EInOutError(readFailureMessage(error));
-  }
-}
-
-size_t MemorySource::read(char* buffer, size_t size) {
-  size_t n = std::min({size, pieceSize_, data_.size() - position_});
-  std::memcpy(buffer, data_.data() + position_, n);
-  position_ += n;
-  return n;
-}
-
-std::string readFailureMessage(int error) {
-  switch (error) {
-    case EACCES:
-    case EISDIR:
-    case EROFS:
-    case EEXIST:
-    case ENOTEMPTY:
-      return "Access denied";
-    case EBADF:
-      return "Invalid file handle";
-    case EIO:
-    case ENOSPC:
-    case EPIPE:
-      return "Disk Full";
-    case ENFILE:
-    case EMFILE:
-      return "Too many open files";
-    case ENOENT:
-      return "File not found";
-    case ENAMETOOLONG:
-      return "Invalid filename";
-    default:
-      // The program never sets a locale, so this is the C library's English text.
-      return std::string("Read failed: ") + std::strerror(error);
-  }
-}
-
-TextInput::TextInput(ByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
-    : source_(&source), keepIn_(&keepIn), growableIn_(dynamic_cast<GrowableBlockKeeper*>(&keepIn)),
+TTextInput::TTextInput(TByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
+    : source_(&source), keepIn_(&keepIn), growableIn_(dynamic_cast<TGrowableBlockKeeper*>(&keepIn)),
       buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))), blockSize_(blockSize),
       capacity_(blockSize) {}
 
-TextInput::TextInput(std::string_view bytes)
+TTextInput::TTextInput(std::string_view bytes)
     : buffer_(const_cast<char*>(bytes.empty() ? "" : bytes.data())), blockSize_(bytes.size()),
       capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {}
 
-void TextInput::moveUnreadTo(char* target, size_t& scan) {
+void TTextInput::moveUnreadTo(char* target, size_t& scan) {
   dropWindow();
   const size_t from = keptFrom();
   size_t unread = end_ - from;
@@ -79,7 +26,7 @@ void TextInput::moveUnreadTo(char* target, size_t& scan) {
   buffer_ = target;
 }
 
-std::optional<std::string_view> TextInput::peekSecondLine() {
+std::optional<std::string_view> TTextInput::peekSecondLine() {
   if (atEnd()) return std::nullopt;
   holding_ = true;
   holdFrom_ = begin_;
@@ -91,7 +38,7 @@ std::optional<std::string_view> TextInput::peekSecondLine() {
   return second;
 }
 
-bool TextInput::fill(size_t& scan) {
+bool TTextInput::fill(size_t& scan) {
   if (exhausted_) return false;
   // Lines already taken may still be looked at, so the bytes stay where they are and the
   // unread rest moves to a fresh block once this one is nearly full. A line longer than
@@ -112,7 +59,7 @@ bool TextInput::fill(size_t& scan) {
     } else if (size > blockSize_ && growableIn_ != nullptr) {
       // A grown block left behind keeps only the lines taken from it; the start of the line
       // being read moves on with it, and the pages that held nothing else go back.
-      GrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
+      TGrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
       size_t taken = keptFrom();
       growing_ = &growableIn_->keepGrowableBlock(size);
       moveUnreadTo(growing_->data(), scan);
@@ -133,7 +80,7 @@ bool TextInput::fill(size_t& scan) {
   return true;
 }
 
-std::string_view TextInput::readLineSlowly(size_t scan) {
+std::string_view TTextInput::readLineSlowly(size_t scan) {
   for (;;) {
     if (scan == end_) {
       if (!fill(scan)) return begin_ == end_ ? std::string_view() : takeLine(end_, 0);
@@ -147,7 +94,7 @@ std::string_view TextInput::readLineSlowly(size_t scan) {
   }
 }
 
-void TextInput::chooseLineEndsByInput() {
+void TTextInput::chooseLineEndsByInput() {
   size_t scan = begin_;
   for (;;) {
     if (std::memchr(buffer_ + scan, '\n', end_ - scan) != nullptr) {
@@ -163,7 +110,7 @@ void TextInput::chooseLineEndsByInput() {
   if (std::memchr(buffer_ + begin_, '\r', end_ - begin_) != nullptr) lineEnd_ = '\r';
 }
 
-bool TextInput::atEndOfSource() {
+bool TTextInput::atEndOfSource() {
   size_t scan = begin_;
   return !fill(scan);
 }
