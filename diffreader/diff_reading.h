@@ -1,7 +1,8 @@
 #pragma once
 
 // The reader: parses standard input, in whichever form it comes, into the model. Its stage
-// lives in reading/: the shared pieces (read_support.h, hunk_reading.h), one reader for each
+// lives in reading/: the shared pieces (parse_error.h, progress_lines.h, section_sink.h,
+// hunk_reading.h), one reader for each
 // form of section, and the scan for sections (section_scan.h).
 
 #include "diffreader/diff_model.h"
