@@ -14,5 +14,7 @@
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/line_edits.h"
 #include "diffreader/cleaning/line_realignment.h"
+#include "diffreader/cleaning/pass_forms.h"
+#include "diffreader/cleaning/shape_as_read.h"
 #include "diffreader/text_prefetch.h"
 #include "diffreader/diff_model.h"

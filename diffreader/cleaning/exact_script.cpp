@@ -338,13 +338,6 @@ void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches) {
   releaseLarge(inner_);
 }
 
-void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                         std::vector<TMatch>& matches) {
-  static thread_local TAnchoredSearch search;
-  search.anchor(a, n, b, m);
-  search.findMatches(room, matches);
-}
-
 bool greedySearchMayFit(size_t leastDifferences, size_t room) {
   // The trace of d differences holds (d + 1) (d + 2) / 2 cells.
   if (leastDifferences >= (size_t{1} << 31)) return false;

@@ -89,8 +89,4 @@ class TAnchoredSearch {
   std::vector<TMatch> inner_;
 };
 
-// The anchored script's matches in one call.
-void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                         std::vector<TMatch>& matches);
-
 }  // namespace diffscrub

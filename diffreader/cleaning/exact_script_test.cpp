@@ -76,7 +76,9 @@ TEST(ExactScriptTest, AnchoredMatchesRiseOnBothSidesAndFindWhatStretchesHold) {
   std::vector<uint32_t> b = a;
   for (size_t k = 100; k < b.size(); k += 250) b[k] = 9000 + static_cast<uint32_t>(k);
   std::vector<TMatch> matches;
-  findAnchoredMatches(a.data(), a.size(), b.data(), b.size(), 1 << 20, matches);
+  TAnchoredSearch search;
+  search.anchor(a.data(), a.size(), b.data(), b.size());
+  search.findMatches(1 << 20, matches);
   for (size_t k = 0; k < matches.size(); ++k) {
     ASSERT_EQ(a[matches[k].x], b[matches[k].y]);
     if (k > 0) {

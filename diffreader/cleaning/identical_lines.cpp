@@ -23,6 +23,7 @@
 #include "diffreader/cleaning/identical_lines.h"
 
 #include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/cleaning/pass_forms.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -285,11 +286,11 @@ void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding en
 }
 
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
-  for (TChunk& chunk : file.chunks) stripIdenticalLines(chunk, ignore);
+  onEachChunk(file, [ignore](TChunk& chunk) { stripIdenticalLines(chunk, ignore); });
 }
 
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore) {
-  for (TDiffFileEntry& entry : files) stripIdenticalLines(entry.diff, ignore);
+  onEachFile(files, [ignore](TDiffFile& file) { stripIdenticalLines(file, ignore); });
 }
 
 }  // namespace diffscrub

@@ -46,6 +46,7 @@
 #include "diffreader/cleaning/exact_script.h"
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_keys.h"
+#include "diffreader/cleaning/pass_forms.h"
 #include "diffreader/cleaning/working_arrays.h"
 
 namespace diffscrub {
@@ -661,11 +662,11 @@ void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
 }
 
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
-  for (TChunk& chunk : file.chunks) realignLines(chunk, ignore);
+  onEachChunk(file, [ignore](TChunk& chunk) { realignLines(chunk, ignore); });
 }
 
 void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore) {
-  for (TDiffFileEntry& entry : files) realignLines(entry.diff, ignore);
+  onEachFile(files, [ignore](TDiffFile& file) { realignLines(file, ignore); });
 }
 
 }  // namespace diffscrub
