@@ -7,6 +7,7 @@
 // line edits that the passes share, and one file pair for each pass.
 
 #include "diffreader/cleaning/chunk_headings.h"
+#include "diffreader/cleaning/cleaning_workspace.h"
 #include "diffreader/cleaning/chunk_stripping.h"
 #include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/file_endings.h"

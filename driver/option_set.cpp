@@ -100,7 +100,13 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
 
 // Identical-line stripping of one chunk, by the plain pass or by re-alignment.
 void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
-  settings_.realign ? realignLines(chunk, settings_.ignore, ending) : stripIdenticalLines(chunk, settings_.ignore, ending);
+  const size_t lines = chunk.lines.size();
+  if (settings_.realign) {
+    realignLines(chunk, settings_.ignore, ending, workspace_);
+  } else {
+    stripIdenticalLines(chunk, settings_.ignore, ending, workspace_.pairing);
+  }
+  workspace_.afterChunk(lines);
 }
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {

@@ -32,7 +32,8 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader);
 // Takes file sections through the selected passes in their order: markers, identical lines
 // (with the markers out of the way while they pair, where they are kept), unchanged chunks,
 // context and its balance. One cleaner takes every section of a run, in input order: what
-// the sections before told of the diff's shape goes on to the next.
+// the sections before told of the diff's shape goes on to the next. It owns the working
+// arrays of the passes, so two cleaners (one for each thread that cleans) never share them.
 class TSectionCleaner {
  public:
   explicit TSectionCleaner(const TFilterSettings& settings) : settings_(settings) {}
@@ -47,6 +48,7 @@ class TSectionCleaner {
 
   const TFilterSettings settings_;
   TContextSeen contextSeen_;  // from section to section
+  TCleaningWorkspace workspace_;  // the passes' working arrays, this cleaner's alone
 };
 
 // Runs the clean-up passes that the options select over the whole diff, always in the same

@@ -37,6 +37,8 @@ void walk(const uint32_t* a, size_t n, const uint32_t* b, size_t m, RemovalKeeps
 // among the first m - j of row n - i.
 class BitTable {
  public:
+  explicit BitTable(TExactSearchArrays& arrays) : masks_(arrays.masks), rows_(arrays.rows) {}
+
   static size_t cellsFor(size_t n, size_t m, size_t symbols) {
     const size_t words = (m + 63) / 64;
     return 2 * words * (n + 1 + symbols);
@@ -100,13 +102,13 @@ class BitTable {
   }
 
   size_t words_ = 0;
-  TWorkingArray<uint64_t> masks_;
-  TWorkingArray<uint64_t> rows_;
+  TWorkingArray<uint64_t>& masks_;
+  TWorkingArray<uint64_t>& rows_;
 };
 
 void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, uint32_t symbols,
-                        std::vector<TMatch>& matches) {
-  static thread_local BitTable table;
+                        std::vector<TMatch>& matches, TExactSearchArrays& arrays) {
+  BitTable table(arrays);
   table.fill(a, n, b, m, symbols);
   // The common subsequence left behind the walk's point: a match takes one from it, and a
   // removal or addition that keeps the walk on a shortest script none.
@@ -130,6 +132,8 @@ void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m
 // parity of its diagonal.
 class GreedyTrace {
  public:
+  explicit GreedyTrace(TExactSearchArrays& arrays) : reach_(arrays.reach) {}
+
   // Runs the search; false where the trace would grow past `room` cells.
   bool fill(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room) {
     const int64_t sizeA = static_cast<int64_t>(n);
@@ -178,13 +182,13 @@ class GreedyTrace {
  private:
   static size_t start(int64_t d) { return static_cast<size_t>(d * (d + 1) / 2); }
 
-  TWorkingArray<int32_t> reach_;
+  TWorkingArray<int32_t>& reach_;
   int64_t differences_ = 0;
 };
 
 bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                   std::vector<TMatch>& matches) {
-  static thread_local GreedyTrace trace;
+                   std::vector<TMatch>& matches, TExactSearchArrays& arrays) {
+  GreedyTrace trace(arrays);
   if (!trace.fill(a, n, b, m, room)) {
     trace.release();
     return false;
@@ -277,11 +281,11 @@ void TAnchoredSearch::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
     if (inA_[s] != 1 || inB_[s] != 1) common += std::min(inA_[s], inB_[s]);
   }
   leastDifferences_ = n + m - 2 * common;
-  for (TWorkingArray<uint32_t>* array : {&inA_, &inB_, &whereB_}) releaseLarge(*array);
-  releaseLarge(pairs_);
+  for (TWorkingArray<uint32_t>* array : {&inA_, &inB_, &whereB_}) diffscrub::releaseLarge(*array);
+  diffscrub::releaseLarge(pairs_);
 }
 
-void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches) {
+void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches, TExactSearchArrays& exact) {
   matches.clear();
   const size_t n = n_;
   const size_t m = m_;
@@ -324,7 +328,7 @@ void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches) {
     const size_t lines = (anchor.x - x0) + (anchor.y - y0);
     if (!stretchA_.empty() && !stretchB_.empty() &&
         findExactMatches(stretchA_.data(), stretchA_.size(), stretchB_.data(), stretchB_.size(),
-                         roomPerLine * lines + 4096, inner_)) {
+                         roomPerLine * lines + 4096, inner_, exact)) {
       for (const TMatch& match : inner_) matches.push_back({placesA_[match.x], placesB_[match.y]});
     }
     for (size_t x = x0; x < anchor.x; ++x) dense_[a_[x]] = UINT32_MAX;
@@ -333,9 +337,24 @@ void TAnchoredSearch::findMatches(size_t room, std::vector<TMatch>& matches) {
     x0 = anchor.x + 1;
     y0 = anchor.y + 1;
   }
-  for (TWorkingArray<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) releaseLarge(*array);
-  releaseLarge(anchors_);
-  releaseLarge(inner_);
+  for (TWorkingArray<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) diffscrub::releaseLarge(*array);
+  diffscrub::releaseLarge(anchors_);
+  diffscrub::releaseLarge(inner_);
+}
+
+void TAnchoredSearch::releaseLarge() {
+  for (TWorkingArray<uint32_t>* array : {&inA_, &inB_, &whereB_, &dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) {
+    diffscrub::releaseLarge(*array);
+  }
+  diffscrub::releaseLarge(pairs_);
+  diffscrub::releaseLarge(anchors_);
+  diffscrub::releaseLarge(inner_);
+}
+
+void TExactSearchArrays::releaseLarge() {
+  diffscrub::releaseLarge(masks);
+  diffscrub::releaseLarge(rows);
+  diffscrub::releaseLarge(reach);
 }
 
 bool greedySearchMayFit(size_t leastDifferences, size_t room) {
@@ -348,7 +367,7 @@ bool greedySearchMayFit(size_t leastDifferences, size_t room) {
 size_t bitTableCells(size_t n, size_t m, const uint32_t* b) { return BitTable::cellsFor(n, m, symbolsOf(b, m)); }
 
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                      std::vector<TMatch>& matches, TExactSearch search) {
+                      std::vector<TMatch>& matches, TExactSearchArrays& arrays, TExactSearch search) {
   if (n > INT32_MAX || m > INT32_MAX) return false;
   if (n == 0 || m == 0) {
     matches.clear();
@@ -357,10 +376,10 @@ bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, 
   const uint32_t symbols = symbolsOf(b, m);
   const bool tableFits = BitTable::cellsFor(n, m, symbols) <= room;
   if (search == TExactSearch::bitParallel || (search == TExactSearch::fitting && tableFits)) {
-    bitParallelMatches(a, n, b, m, symbols, matches);
+    bitParallelMatches(a, n, b, m, symbols, matches, arrays);
     return true;
   }
-  return greedyMatches(a, n, b, m, room, matches);
+  return greedyMatches(a, n, b, m, room, matches, arrays);
 }
 
 }  // namespace diffscrub

@@ -30,6 +30,16 @@ struct TMatch {
   bool operator==(const TMatch&) const = default;
 };
 
+// The working arrays of the exact searches, kept from search to search: the bit-parallel
+// table's masks and rows, and how far the greedy search reached on each diagonal.
+struct TExactSearchArrays {
+  TWorkingArray<uint64_t> masks;
+  TWorkingArray<uint64_t> rows;
+  TWorkingArray<int32_t> reach;
+
+  void releaseLarge();
+};
+
 // Which search to use: the one that fits, or only one of them (the greedy one where the
 // table would take too many steps, or either one for tests).
 enum class TExactSearch { fitting, bitParallel, greedy };
@@ -39,7 +49,8 @@ enum class TExactSearch { fitting, bitParallel, greedy };
 // bit-parallel search is taken where its table fits, else the greedy one while its trace fits.
 // False where neither fits (with `matches` undefined).
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                      std::vector<TMatch>& matches, TExactSearch search = TExactSearch::fitting);
+                      std::vector<TMatch>& matches, TExactSearchArrays& arrays,
+                      TExactSearch search = TExactSearch::fitting);
 
 // The cells of the bit-parallel table for `n` and `m` symbols, `b` being the second sequence:
 // it is taken where they fit a search's room.
@@ -67,7 +78,10 @@ class TAnchoredSearch {
 
   // The matches of the anchored script, within `room` 32-bit cells for each stretch's search
   // in proportion to its lines.
-  void findMatches(size_t room, std::vector<TMatch>& matches);
+  void findMatches(size_t room, std::vector<TMatch>& matches, TExactSearchArrays& exact);
+
+  // Gives back the arrays that a large search grew.
+  void releaseLarge();
 
  private:
   const uint32_t* a_ = nullptr;

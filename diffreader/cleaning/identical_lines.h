@@ -2,7 +2,9 @@
 
 // Identical-line stripping.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/diff_model.h"
@@ -15,14 +17,34 @@ namespace diffscrub {
 // and no new line may follow a line without its newline.
 enum TOldEnding : uint8_t { oeAsWritten, oeUnended };
 
+// The working arrays of the pass, kept from chunk to chunk so that most chunks allocate
+// nothing.
+struct TPairingArrays {
+  // A removed line turned unchanged, and the unchanged partner turned removed in its place.
+  struct TExchange {
+    size_t front;
+    size_t partner;
+  };
+  std::vector<size_t> order;    // once a line moved: the settled positions, in their order
+  std::vector<size_t> deleted;  // deleted positions, rising
+  std::vector<size_t> run;      // positions of the removed run
+  std::vector<TDiffLine> settled;  // the settled lines while they are put in order
+  std::vector<TExchange> exchanges;  // since the run last paired with an added line
+
+  // Gives back the arrays that a large chunk grew.
+  void releaseLarge();
+};
+
 // Turns removed lines whose partner, the line right after their run, has an equal text back
 // into unchanged lines; positional pairing with the swap and exchange rules.
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays);
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
 
 // The same pass run again on its own result until it changes nothing more: what the pass
 // leaves of a chunk that it then leaves as it is.
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays);
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 
 }  // namespace diffscrub

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "diffreader/cleaning/cleaning_workspace.h"
 #include "diffreader/cleaning/exact_script.h"
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_keys.h"
@@ -77,37 +78,24 @@ inline void prefetchText(const char* data, uint32_t size) {
 // changes share any (see inputChangesShareKeys).
 constexpr size_t keyMeetingFrom = 4096;
 
-// A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
-// the plain pass, so the size fits in 32 bits.
-struct NotedLine {
-  const char* data;
-  uint32_t size;
-  TLineType type : 8;
-  bool borrowed;
-};
-
 class Realigner {
  public:
-  Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending)
-      : chunk_(chunk), ignore_(ignore), ending_(ending) {}
+  Realigner(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TCleaningWorkspace& workspace)
+      : chunk_(chunk), ignore_(ignore), ending_(ending), pairing_(workspace.pairing),
+        noted_(workspace.lineClasses.noted), notedKeys_(workspace.lineClasses.keys),
+        oldLines_(workspace.sides.oldLines), newLines_(workspace.sides.newLines),
+        oldClasses_(workspace.sides.oldClasses), newClasses_(workspace.sides.newClasses),
+        slots_(workspace.lineClasses.slots), classes_(workspace.lineClasses.classes),
+        sidesOfClass_(workspace.script.sidesOfClass), symbolOfClass_(workspace.script.symbolOfClass),
+        classAt_(workspace.lineClasses.classAt), keyedLines_(workspace.lineClasses.keyedLines),
+        groupStarts_(workspace.lineClasses.groupStarts), groupNext_(workspace.lineClasses.groupNext),
+        groupSlots_(workspace.lineClasses.groupSlots), groupClasses_(workspace.lineClasses.groupClasses),
+        oldLeft_(workspace.script.oldLeft), newLeft_(workspace.script.newLeft), inner_(workspace.script.inner),
+        matches_(workspace.script.matches), removedParts_(workspace.rebuild.removedParts),
+        addedParts_(workspace.rebuild.addedParts), keyMeeting_(workspace.lineClasses.keyMeeting),
+        anchoredSearch_(workspace.script.anchored), exactArrays_(workspace.script.exact),
+        squeezed_(workspace.lineClasses.squeezed), rebuilt_(workspace.rebuild.rebuilt) {}
 
-  void run() {
-    const size_t lines = chunk_.lines.size();
-    realign();
-    // What a large chunk took is given back, so that the rest of the run does not hold it; a
-    // smaller one's arrays stay below what is given back.
-    if (lines < (size_t{1} << 15)) return;
-    for (TWorkingArray<uint32_t>* array : {&oldLines_, &newLines_, &oldClasses_, &newClasses_, &slots_, &oldLeft_,
-                                         &newLeft_}) {
-      releaseLarge(*array);
-    }
-    releaseLarge(noted_);
-    releaseLarge(notedKeys_);
-    releaseLarge(inner_);
-    releaseLarge(matches_);
-  }
-
- private:
   void realign() {
     // A chunk without removed or without added lines has nothing to align, and costs nothing.
     bool removed = false;
@@ -117,7 +105,7 @@ class Realigner {
       added = added || line.lineType == ltNew;
     }
     if (!removed || !added) {
-      settleIdenticalLines(chunk_, ignore_, ending_);
+      settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
       return;
     }
     noteUnendedOld();
@@ -126,7 +114,7 @@ class Realigner {
     // input, so its result is as short as any.
     const bool large = chunk_.lines.size() > keyMeetingFrom;
     if (large && unendedOld_ == noLine && plainPassLeavesNoRemovedLine()) {
-      settleIdenticalLines(chunk_, ignore_, ending_);
+      settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
       return;
     }
     if (large) {
@@ -134,12 +122,12 @@ class Realigner {
         return std::pair{chunk_.lines[k].text.view(), chunk_.lines[k].lineType};
       });
       if (!inputChangesShareKeys() && !lastLinesMayMatch()) {
-        settleIdenticalLines(chunk_, ignore_, ending_);
+        settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
         return;
       }
     }
     if (!noteChunk()) {
-      settleIdenticalLines(chunk_, ignore_, ending_);
+      settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
       return;
     }
     const int32_t oldCount = chunk_.oldCount;
@@ -156,7 +144,7 @@ class Realigner {
         copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
       }
     }
-    settleIdenticalLines(plain, ignore_, ending_);
+    settleIdenticalLines(plain, ignore_, ending_, pairing_);
     const Sharing sharing = sharingOfChanges(plain);
     const size_t plainChanges = changes_;
     bool shorter = plainChanges != leastChanges_ && sharing != Sharing::none;
@@ -171,13 +159,13 @@ class Realigner {
       shorter = findScript(plainChanges) && differences_ < plainChanges;
     }
     if (!shorter) {
-      if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_, ending_);
+      if (!allBorrowed_) settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
       return;
     }
     rebuild();
     chunk_.oldCount = oldCount;
     chunk_.newCount = newCount;
-    settleIdenticalLines(chunk_, ignore_, ending_);
+    settleIdenticalLines(chunk_, ignore_, ending_, pairing_);
   }
 
   // With oeUnended, the position of the old side's last line.
@@ -237,7 +225,7 @@ class Realigner {
   bool noteChunk() {
     const TDiffLines& lines = chunk_.lines;
     noted_.resize(lines.size());
-    NotedLine* noted = noted_.data();
+    TNotedLine* noted = noted_.data();
     size_t kinds[4] = {0, 0, 0, 0};
     bool allBorrowed = true;
     bool strayMarker = !lines.empty() && lines.front().lineType == ltMissingNewLine;
@@ -356,7 +344,7 @@ class Realigner {
     groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
     keyedLines_.resize(groupStarts_[groups]);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      const NotedLine& line = noted_[k];
+      const TNotedLine& line = noted_[k];
       if (line.type == ltMissingNewLine) continue;
       const std::string_view part = comparedPart({line.data, line.size}, ignore_);
       keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
@@ -365,7 +353,7 @@ class Realigner {
     classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
     for (size_t g = 0; g < groups; ++g) {
-      const KeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+      const TKeyedLine* lines = keyedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
       // A slot holds the group's first line of a key, by its place in the group.
       size_t slots = 16;
@@ -380,12 +368,12 @@ class Realigner {
       };
       for (size_t k = 0; k < count; ++k) {
         if (k + ahead < count) {
-          const KeyedLine& later = lines[k + ahead];
+          const TKeyedLine& later = lines[k + ahead];
           prefetchText(later.data, later.size);
           const uint32_t first = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
           if (first != noClass) prefetchText(lines[first].data, lines[first].size);
         }
-        const KeyedLine& line = lines[k];
+        const TKeyedLine& line = lines[k];
         uint32_t& first = groupSlots_[slotOf(line.key)];
         uint32_t cls;
         if (first == noClass) {
@@ -533,7 +521,7 @@ class Realigner {
     // The table's word steps are bounded too: a table past them is left to the greedy search.
     const size_t tableSteps = na * ((nb + 63) / 64);
     if (tableSteps <= tableStepsPerLine * lines + leastRoom && bitTableCells(na, nb, b) <= room) {
-      findExactMatches(a, na, b, nb, room, inner_, TExactSearch::bitParallel);
+      findExactMatches(a, na, b, nb, room, inner_, exactArrays_, TExactSearch::bitParallel);
     } else {
       // The anchors tell how few differences any script can have: a chunk that cannot get
       // below the plain pass's result is left to it, and the greedy search runs only where
@@ -544,8 +532,8 @@ class Realigner {
       const size_t common = front + back + (na + nb - anchoredSearch_.leastDifferences()) / 2;
       if (lines - 2 * common >= plainChanges) return false;
       if (!greedySearchMayFit(anchoredSearch_.leastDifferences(), room) ||
-          !findExactMatches(a, na, b, nb, room, inner_, TExactSearch::greedy)) {
-        anchoredSearch_.findMatches(room, inner_);
+          !findExactMatches(a, na, b, nb, room, inner_, exactArrays_, TExactSearch::greedy)) {
+        anchoredSearch_.findMatches(room, inner_, exactArrays_);
       }
     }
     matches_.clear();
@@ -615,58 +603,104 @@ class Realigner {
   size_t newSideSize_ = 0;
   size_t differences_ = 0;
   size_t changes_ = 0;  // the removed and added lines that sharingOfChanges counted
-  // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
-  struct Class {
-    uint32_t position;  // a line of the class
-    uint32_t next;      // the next class of the same key
-  };
-  // A line with its key and the compared part of its text.
-  struct KeyedLine {
-    uint64_t key;
-    const char* data;
-    uint32_t size;
-    uint32_t position;
-  };
-  static inline thread_local TWorkingArray<NotedLine> noted_;
-  static inline thread_local TWorkingArray<uint64_t> notedKeys_;
-  static inline thread_local TWorkingArray<uint32_t> oldLines_;  // positions in noted_ of each side
-  static inline thread_local TWorkingArray<uint32_t> newLines_;
-  static inline thread_local TWorkingArray<uint32_t> oldClasses_;
-  static inline thread_local TWorkingArray<uint32_t> newClasses_;
-  static inline thread_local TWorkingArray<uint32_t> slots_;  // the first class of each key
-  static inline thread_local TWorkingArray<Class> classes_;
-  static inline thread_local TWorkingArray<uint8_t> sidesOfClass_;  // 1: old, 2: new, between the ends
-  static inline thread_local TWorkingArray<uint32_t> symbolOfClass_;
-  static inline thread_local TWorkingArray<uint32_t> classAt_;  // of each line, where found by groups
-  static inline thread_local TWorkingArray<KeyedLine> keyedLines_;
-  static inline thread_local TWorkingArray<size_t> groupStarts_;
-  static inline thread_local TWorkingArray<size_t> groupNext_;
-  static inline thread_local TWorkingArray<uint32_t> groupSlots_;
-  static inline thread_local TWorkingArray<uint32_t> groupClasses_;  // of each line of the group
-  static inline thread_local TWorkingArray<uint32_t> oldLeft_;  // positions on each side left to search
-  static inline thread_local TWorkingArray<uint32_t> newLeft_;
-  static inline thread_local std::vector<TMatch> inner_;
-  static inline thread_local std::vector<TMatch> matches_;  // positions on the two sides
-  static inline thread_local std::vector<std::string_view> removedParts_;  // what is compared of them
-  static inline thread_local std::vector<std::string_view> addedParts_;
-  static inline thread_local TKeyMeeting keyMeeting_;
-  static inline thread_local TAnchoredSearch anchoredSearch_;
-  static inline thread_local std::string squeezed_;  // a compared part without its inner whitespace
-  static inline thread_local std::vector<TDiffLine> rebuilt_;
+  TPairingArrays& pairing_;
+  // The workspace's arrays, which the steps below fill and read in turn.
+  TWorkingArray<TNotedLine>& noted_;
+  TWorkingArray<uint64_t>& notedKeys_;
+  TWorkingArray<uint32_t>& oldLines_;  // positions in noted_ of each side
+  TWorkingArray<uint32_t>& newLines_;
+  TWorkingArray<uint32_t>& oldClasses_;
+  TWorkingArray<uint32_t>& newClasses_;
+  TWorkingArray<uint32_t>& slots_;
+  TWorkingArray<TLineClass>& classes_;
+  TWorkingArray<uint8_t>& sidesOfClass_;
+  TWorkingArray<uint32_t>& symbolOfClass_;
+  TWorkingArray<uint32_t>& classAt_;
+  TWorkingArray<TKeyedLine>& keyedLines_;
+  TWorkingArray<size_t>& groupStarts_;
+  TWorkingArray<size_t>& groupNext_;
+  TWorkingArray<uint32_t>& groupSlots_;
+  TWorkingArray<uint32_t>& groupClasses_;
+  TWorkingArray<uint32_t>& oldLeft_;
+  TWorkingArray<uint32_t>& newLeft_;
+  std::vector<TMatch>& inner_;
+  std::vector<TMatch>& matches_;
+  std::vector<std::string_view>& removedParts_;
+  std::vector<std::string_view>& addedParts_;
+  TKeyMeeting& keyMeeting_;
+  TAnchoredSearch& anchoredSearch_;
+  TExactSearchArrays& exactArrays_;
+  std::string& squeezed_;
+  std::vector<TDiffLine>& rebuilt_;
 };
 
 }  // namespace
 
-void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
-  Realigner(chunk, ignore, ending).run();
+void TLineClassArrays::releaseLarge() {
+  diffscrub::releaseLarge(noted);
+  diffscrub::releaseLarge(keys);
+  diffscrub::releaseLarge(slots);
+  diffscrub::releaseLarge(classes);
+  diffscrub::releaseLarge(classAt);
+  diffscrub::releaseLarge(keyedLines);
+  diffscrub::releaseLarge(groupStarts);
+  diffscrub::releaseLarge(groupNext);
+  diffscrub::releaseLarge(groupSlots);
+  diffscrub::releaseLarge(groupClasses);
+  keyMeeting.releaseLarge();
+  if (squeezed.capacity() > (size_t{1} << 20)) std::string().swap(squeezed);
 }
 
+void TChunkSides::releaseLarge() {
+  for (TWorkingArray<uint32_t>* array : {&oldLines, &newLines, &oldClasses, &newClasses}) diffscrub::releaseLarge(*array);
+}
+
+void TScriptArrays::releaseLarge() {
+  diffscrub::releaseLarge(sidesOfClass);
+  diffscrub::releaseLarge(symbolOfClass);
+  diffscrub::releaseLarge(oldLeft);
+  diffscrub::releaseLarge(newLeft);
+  diffscrub::releaseLarge(inner);
+  diffscrub::releaseLarge(matches);
+  exact.releaseLarge();
+  anchored.releaseLarge();
+}
+
+void TRebuildArrays::releaseLarge() {
+  diffscrub::releaseLarge(removedParts);
+  diffscrub::releaseLarge(addedParts);
+  diffscrub::releaseLarge(rebuilt);
+}
+
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TCleaningWorkspace& workspace) {
+  Realigner(chunk, ignore, ending, workspace).realign();
+}
+
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
+  TCleaningWorkspace workspace;
+  realignLines(chunk, ignore, ending, workspace);
+}
+
+namespace {
+
+void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore, TCleaningWorkspace& workspace) {
+  onEachChunk(file, [&](TChunk& chunk) {
+    const size_t lines = chunk.lines.size();
+    realignLines(chunk, ignore, oeAsWritten, workspace);
+    workspace.afterChunk(lines);
+  });
+}
+
+}  // namespace
+
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
-  onEachChunk(file, [ignore](TChunk& chunk) { realignLines(chunk, ignore); });
+  TCleaningWorkspace workspace;
+  realignLines(file, ignore, workspace);
 }
 
 void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore) {
-  onEachFile(files, [ignore](TDiffFile& file) { realignLines(file, ignore); });
+  TCleaningWorkspace workspace;
+  onEachFile(files, [&](TDiffFile& file) { realignLines(file, ignore, workspace); });
 }
 
 }  // namespace diffscrub
