@@ -287,11 +287,7 @@ void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding en
 }
 
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
-  // A round that may leave work for the next pairs lines or moves a removed line further
-  // down, so the rounds end; the bound only keeps a pathological chunk from costing more
-  // than a few passes.
-  constexpr int rounds = 16;
-  for (int round = 0; round < rounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
+  for (int round = 0; round < settleRounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
   }
 }
 

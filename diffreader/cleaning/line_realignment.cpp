@@ -5,9 +5,10 @@
 // blank lines) or shifted by one stay changed. Here the chunk's old side and new side are
 // aligned afresh by a shortest edit script, whose matches become the unchanged lines.
 //
-// The plain pass runs first, again on its own result until that no longer changes, and the
-// result is kept whenever it is as short as the best script, so a chunk that it already cleans
-// comes out as the settled plain pass leaves it. Most chunks are settled without a search: a
+// The plain pass runs first, again on its own result until that no longer changes (up to
+// settleRounds times, identical_lines.h), and the result is kept whenever it is as short as
+// the best script, so a chunk that it already cleans comes out as the settled plain pass
+// leaves it. Most chunks are settled without a search: a
 // result that leaves only removed or only added lines is as short as any, and so is one whose
 // removed lines equal none of its added lines (see sharingOfChanges). The chunk's lines are
 // noted before the pass as views of their texts: where every text is borrowed from the input
@@ -24,7 +25,8 @@
 // search is exact: a bit-parallel table or the greedy search, within room for a few cells a
 // line; for a chunk that neither fits, a script anchored on the lines that stand once on each
 // side is taken where it has fewer changes than the plain result. The search's result then goes
-// through the plain pass until settled as well, so an output read again gives itself.
+// through the plain pass until settled as well, so an output read again gives itself (but
+// for chunks built to need more than settleRounds runs).
 //
 // For the classes of equal lines each line gets a key: a hash of the part that the
 // comparison compares, and whether a marker follows it, so that lines are compared by their

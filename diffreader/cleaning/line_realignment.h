@@ -98,8 +98,8 @@ struct TRebuildArrays {
 // and added lines) by a shortest edit script under the comparison that `ignore` selects:
 // matched lines become unchanged lines with the old text, the others removed and added
 // lines, the removed ones first between two unchanged lines. A line followed by a marker
-// matches only a line followed by one. The plain pass (stripIdenticalLines), run until it
-// changes nothing more, gives the result where it is as short as the best script, or where
+// matches only a line followed by one. The plain pass (stripIdenticalLines), settled
+// (settleIdenticalLines), gives the result where it is as short as the best script, or where
 // no exact search fits the chunk; otherwise the script of the tie rule (see the .cpp) does,
 // settled by the plain pass in the same way. The counters stay as they are: both sides keep
 // their lines. With oeUnended the old side's last line matches only the new side's last.
