@@ -6,7 +6,9 @@
 
 #include <cstddef>
 
+#include "diffreader/cleaning/edit_script.h"
 #include "diffreader/cleaning/identical_lines.h"
+#include "diffreader/cleaning/line_classes.h"
 #include "diffreader/cleaning/line_realignment.h"
 
 namespace diffscrub {

@@ -1,5 +1,6 @@
 // The exact searches against a brute-force table: both give the tie rule's script.
 
+#include "diffreader/cleaning/anchored_script.h"
 #include "diffreader/cleaning/exact_script.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST(ExactScriptTest, AnchoredMatchesRiseOnBothSidesAndFindWhatStretchesHold) {
   for (size_t k = 100; k < b.size(); k += 250) b[k] = 9000 + static_cast<uint32_t>(k);
   std::vector<TMatch> matches;
   TExactSearchArrays arrays;
-  TAnchoredSearch search;
+  TAnchoredScript search;
   search.anchor(a.data(), a.size(), b.data(), b.size());
   search.findMatches(1 << 20, matches, arrays);
   for (size_t k = 0; k < matches.size(); ++k) {
