@@ -36,7 +36,9 @@ void timeOnCopies(benchmark::State& state, const TChunk& input, Pass pass) {
 
 void BM_StripIdenticalLinesReindented(benchmark::State& state) {
   const TChunk input = reindentedChunk(static_cast<int32_t>(state.range(0)));
-  timeOnCopies(state, input, [](TChunk& chunk) { stripIdenticalLines(chunk, {wsStart, wsEnd}); });
+  // Kept from copy to copy, as a cleaner keeps its workspace from chunk to chunk.
+  TPairingArrays arrays;
+  timeOnCopies(state, input, [&](TChunk& chunk) { stripIdenticalLines(chunk, {wsStart, wsEnd}, oeAsWritten, arrays); });
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_StripIdenticalLinesReindented)->Arg(200000)->Unit(benchmark::kMillisecond);

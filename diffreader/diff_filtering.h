@@ -7,6 +7,7 @@
 // line edits that the passes share, and one file pair for each pass.
 
 #include "diffreader/cleaning/chunk_headings.h"
+#include "diffreader/cleaning/cleaning_workspace.h"
 #include "diffreader/cleaning/chunk_stripping.h"
 #include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/file_endings.h"
@@ -14,5 +15,7 @@
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/line_edits.h"
 #include "diffreader/cleaning/line_realignment.h"
+#include "diffreader/cleaning/pass_forms.h"
+#include "diffreader/cleaning/shape_as_read.h"
 #include "diffreader/text_prefetch.h"
 #include "diffreader/diff_model.h"

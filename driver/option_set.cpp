@@ -1,7 +1,5 @@
 #include "driver/option_set.h"
 
-#include <utility>
-
 #include "diffreader/diff_filtering.h"
 
 namespace diffscrub {
@@ -23,11 +21,6 @@ constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
 
 // The value of max-unchanged-lines that switches trimming off.
 constexpr int32_t noLimit = -1;
-
-// Identical-line stripping of one chunk, by the plain pass or by re-alignment.
-void pairIdenticalLines(const TFilterSettings& settings, TChunk& chunk, TOldEnding ending) {
-  settings.realign ? realignLines(chunk, settings.ignore, ending) : stripIdenticalLines(chunk, settings.ignore, ending);
-}
 
 }  // namespace
 
@@ -88,33 +81,41 @@ TFilterSettings readFilterSettings(TCommandLineReader& reader) {
 // headings as read; files go last. Every pass works on one file at a time and never looks at
 // another, so each file can be taken through all of them, while its lines are still in the
 // cache, with the same result as running each pass over the whole diff in turn.
-bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen) {
-  noteContextShape(entry.diff, seen);
+bool TSectionCleaner::clean(TDiffFileEntry& entry) {
+  noteContextShape(entry.diff, contextSeen_);
   noteHeadingStyle(entry);
-  for (TChunk& chunk : entry.diff.chunks) {
-    if (settings.stripMarkers) stripFileEnding(chunk);
-    if (settings.stripIdentical && settings.pairFileEndings) {
-      TFileEndings endings = takeFileEndings(chunk);
-      pairIdenticalLines(settings, chunk, endings.oldEnding());
-      putFileEndingsBack(chunk, std::move(endings));
-    } else if (settings.stripIdentical) {
-      pairIdenticalLines(settings, chunk, oeAsWritten);
+  onEachChunk(entry.diff, [this](TChunk& chunk) {
+    if (settings_.stripMarkers) stripFileEnding(chunk);
+    if (settings_.stripIdentical && settings_.pairFileEndings) {
+      withFileEndingsAside(chunk, [this](TChunk& paired, TOldEnding ending) { pairIdenticalLines(paired, ending); });
+    } else if (settings_.stripIdentical) {
+      pairIdenticalLines(chunk, oeAsWritten);
     }
-  }
-  if (settings.stripChunks) stripUnmodifiedChunks(entry.diff);
-  if (settings.maximum != noLimit) limitUnchangedLines(entry.diff, settings.maximum);
+  });
+  if (settings_.stripChunks) stripUnmodifiedChunks(entry.diff);
+  if (settings_.maximum != noLimit) limitUnchangedLines(entry.diff, settings_.maximum);
   balanceUnchangedLines(entry.diff);
-  return !settings.stripFiles || !entry.diff.chunks.empty() || isChangeInItself(entry);
+  return !settings_.stripFiles || !entry.diff.chunks.empty() || isChangeInItself(entry);
+}
+
+// Identical-line stripping of one chunk, by the plain pass or by re-alignment.
+void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
+  const size_t lines = chunk.lines.size();
+  if (settings_.realign) {
+    realignLines(chunk, settings_.ignore, ending, workspace_);
+  } else {
+    stripIdenticalLines(chunk, settings_.ignore, ending, workspace_.pairing);
+  }
+  workspace_.afterChunk(lines);
 }
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {
-  const TFilterSettings settings = readFilterSettings(reader);
-  TContextSeen seen;
+  TSectionCleaner cleaner(readFilterSettings(reader));
   for (size_t k = 0; k < diff.size(); ++k) {
     if (k + 1 < diff.size()) prefetchTexts(diff[k + 1].diff);
-    filterSection(settings, diff[k], seen);
+    cleaner.clean(diff[k]);
   }
-  if (settings.stripFiles) stripUnmodifiedFiles(diff);
+  if (cleaner.settings().stripFiles) stripUnmodifiedFiles(diff);
 }
 
 }  // namespace diffscrub

@@ -29,11 +29,27 @@ struct TFilterSettings {
 };
 TFilterSettings readFilterSettings(TCommandLineReader& reader);
 
-// Takes one file section through the selected passes in their order: markers, identical
-// lines (with the markers out of the way while they pair, where they are kept), unchanged chunks, context and its balance. False when the unchanged-file pass, which comes last,
-// drops the section.
-// `seen` tells, from section to section in input order, whether the diff was made with context.
-bool filterSection(const TFilterSettings& settings, TDiffFileEntry& entry, TContextSeen& seen);
+// Takes file sections through the selected passes in their order: markers, identical lines
+// (with the markers out of the way while they pair, where they are kept), unchanged chunks,
+// context and its balance. One cleaner takes every section of a run, in input order: what
+// the sections before told of the diff's shape goes on to the next. It owns the working
+// arrays of the passes, so two cleaners (one for each thread that cleans) never share them.
+class TSectionCleaner {
+ public:
+  explicit TSectionCleaner(const TFilterSettings& settings) : settings_(settings) {}
+
+  // Cleans one section; false when the unchanged-file pass, which comes last, drops it.
+  bool clean(TDiffFileEntry& entry);
+
+  const TFilterSettings& settings() const { return settings_; }
+
+ private:
+  void pairIdenticalLines(TChunk& chunk, TOldEnding ending);
+
+  const TFilterSettings settings_;
+  TContextSeen contextSeen_;  // from section to section
+  TCleaningWorkspace workspace_;  // the passes' working arrays, this cleaner's alone
+};
 
 // Runs the clean-up passes that the options select over the whole diff, always in the same
 // order: markers, identical lines, unchanged chunks, context and its balance, unchanged files.

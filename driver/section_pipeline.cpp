@@ -14,7 +14,7 @@ namespace {
 class TCleaningSink : public TDiffFileSink {
  public:
   TCleaningSink(const TFilterSettings& settings, TRenderedDiff& rendered)
-      : settings_(settings), rendered_(rendered) {}
+      : cleaner_(settings), rendered_(rendered) {}
 
   ~TCleaningSink() override {
     if (live_) entry()->~TDiffFileEntry();
@@ -30,15 +30,14 @@ class TCleaningSink : public TDiffFileSink {
   }
 
   void finish() override {
-    if (filterSection(settings_, *entry(), contextSeen_)) rendered_.append(*entry());
+    if (cleaner_.clean(*entry())) rendered_.append(*entry());
   }
 
  private:
   TDiffFileEntry* entry() { return std::launder(reinterpret_cast<TDiffFileEntry*>(storage_)); }
 
-  const TFilterSettings& settings_;
+  TSectionCleaner cleaner_;  // one for the run, as the sections come in order
   TRenderedDiff& rendered_;
-  TContextSeen contextSeen_;  // from section to section
   // The default memory resource while it lives, so that the section's model comes from it.
   TRunArena section_;
   alignas(TDiffFileEntry) unsigned char storage_[sizeof(TDiffFileEntry)];

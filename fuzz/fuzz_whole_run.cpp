@@ -49,14 +49,13 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
     if (o.ignoreEnd) ignore.insert(wsEnd);
     if (o.ignoreInner) ignore.insert(wsInner);
     if (o.ignoreFileEnding) {
-      for (TDiffFileEntry& entry : files) {
-        for (TChunk& chunk : entry.diff.chunks) {
-          TFileEndings endings = takeFileEndings(chunk);
-          o.realign ? realignLines(chunk, ignore, endings.oldEnding())
-                    : stripIdenticalLines(chunk, ignore, endings.oldEnding());
-          putFileEndingsBack(chunk, std::move(endings));
-        }
-      }
+      onEachFile(files, [&](TDiffFile& file) {
+        onEachChunk(file, [&](TChunk& chunk) {
+          withFileEndingsAside(chunk, [&](TChunk& paired, TOldEnding ending) {
+            o.realign ? realignLines(paired, ignore, ending) : stripIdenticalLines(paired, ignore, ending);
+          });
+        });
+      });
     } else {
       o.realign ? realignLines(files, ignore) : stripIdenticalLines(files, ignore);
     }

@@ -6,15 +6,6 @@ namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether a heading as read names something, rather than being empty, blanks or the CR of
-// its line end.
-bool hasHeading(const TChunk& chunk) {
-  for (char c : chunk.heading.view()) {
-    if (static_cast<unsigned char>(c) > 32) return true;
-  }
-  return false;
-}
-
 // The bytes of a line that each style keeps.
 constexpr size_t maxWidth = 80;
 size_t widthOf(THeadingStyle style) {
@@ -43,24 +34,6 @@ bool endsHeading(char c, THeadingStyle style) {
 bool namesFunction(std::string_view line) {
   return !line.empty() &&
          (isAsciiLetter(line.front()) || line.front() == '_' || line.front() == '$');
-}
-
-void noteHeadingStyle(TDiffFileEntry& entry) {
-  THeadingStyle style = hsKept;
-  if (isGitSection(entry)) {
-    style = hsGit;
-  } else {
-    bool headings = false;
-    for (const TChunk& chunk : entry.diff.chunks) headings = headings || hasHeading(chunk);
-    // diff -r and hg sections are opened by their "diff" line, plain ones by "--- " alone;
-    // both are made by diff or by a tool that cuts headings as it does.
-    if (headings) style = entry.form == sfIndex ? hsSvn : hsDiff;
-  }
-  for (TChunk& chunk : entry.diff.chunks) chunk.headingStyle = style;
-}
-
-void noteHeadingStyle(TMultipleDiffFiles& files) {
-  for (TDiffFileEntry& entry : files) noteHeadingStyle(entry);
 }
 
 void takeHeadingFromCutLines(TChunk& chunk, size_t cut) {

@@ -14,12 +14,6 @@ namespace diffscrub {
 // begins with an ASCII letter, "_" or "$".
 bool namesFunction(std::string_view line);
 
-// Notes in each chunk's `headingStyle`, before any pass, how its section's headings are
-// made: git sections always have them; diff -p and svn sections where some hunk of the
-// section had one as read; other sections and plain diff -u never.
-void noteHeadingStyle(TDiffFileEntry& entry);
-void noteHeadingStyle(TMultipleDiffFiles& files);
-
 // Before the first `cut` lines of a chunk are dropped: the last of them that names a
 // function becomes its heading, cut and ended as the chunk's style writes one; where none
 // does, the heading stays. Those tools take the nearest such line before a hunk's first line,

@@ -140,10 +140,12 @@ TEST(ChunkHeadingsTest, TheLinesThatTheBalanceCutsStandNearerTheHunk) {
        " int f(void)"},
   };
   for (const Case& c : cases) {
-    TChunk chunk = chunkWithLines(c.lines);
+    TDiffFile file{"f", "f", {chunkWithLines(c.lines)}};
+    TChunk& chunk = file.chunks[0];
     chunk.heading = TLineText(" old");
     chunk.headingStyle = hsGit;
-    noteContextShape(chunk);
+    TContextSeen seen;
+    noteContextShape(file, seen);
     stripIdenticalLines(chunk, {wsStart, wsEnd});
     limitUnchangedLines(chunk, c.maximum);
     balanceUnchangedLines(chunk);

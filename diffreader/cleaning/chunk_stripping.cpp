@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "diffreader/cleaning/chunk_stripping.h"
+#include "diffreader/cleaning/pass_forms.h"
 
 namespace diffscrub {
 
@@ -14,11 +15,11 @@ void stripFileEnding(TChunk& chunk) {
 }
 
 void stripFileEnding(TDiffFile& file) {
-  for (TChunk& chunk : file.chunks) stripFileEnding(chunk);
+  onEachChunk(file, [](TChunk& chunk) { stripFileEnding(chunk); });
 }
 
 void stripFileEnding(TMultipleDiffFiles& files) {
-  for (TDiffFileEntry& entry : files) stripFileEnding(entry.diff);
+  onEachFile(files, [](TDiffFile& file) { stripFileEnding(file); });
 }
 
 bool isUnmodifiedChunk(const TChunk& chunk) {
@@ -34,7 +35,7 @@ void deleteChunk(TDiffFile& file, size_t index) {
 void stripUnmodifiedChunks(TDiffFile& file) { std::erase_if(file.chunks, isUnmodifiedChunk); }
 
 void stripUnmodifiedChunks(TMultipleDiffFiles& files) {
-  for (TDiffFileEntry& entry : files) stripUnmodifiedChunks(entry.diff);
+  onEachFile(files, [](TDiffFile& file) { stripUnmodifiedChunks(file); });
 }
 
 void deleteFileEntry(TMultipleDiffFiles& files, size_t index) {

@@ -3,6 +3,7 @@
 
 #include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/chunk_headings.h"
+#include "diffreader/cleaning/pass_forms.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -20,14 +21,6 @@ void startEmptiedRangeEarlier(int32_t countBefore, int32_t countAfter, int32_t& 
   if (countBefore > 0 && countAfter == 0 && start > 0) start = wrappingSubtract(start, 1);
 }
 
-// The unchanged lines before the first change and after the last one.
-size_t leadingContext(const TDiffLines& lines) {
-  return static_cast<size_t>(std::find_if(lines.begin(), lines.end(), isChange) - lines.begin());
-}
-size_t trailingContext(const TDiffLines& lines) {
-  return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
-}
-
 // Drops the first `dropped` lines, moving both starts by as many; the heading follows.
 void dropLeadingLines(TChunk& chunk, size_t dropped) {
   takeHeadingFromCutLines(chunk, dropped);
@@ -39,6 +32,14 @@ void dropLeadingLines(TChunk& chunk, size_t dropped) {
 }
 
 }  // namespace
+
+size_t leadingContext(const TDiffLines& lines) {
+  return static_cast<size_t>(std::find_if(lines.begin(), lines.end(), isChange) - lines.begin());
+}
+
+size_t trailingContext(const TDiffLines& lines) {
+  return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
+}
 
 void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
   if (maximum < 0) return;  // no limit
@@ -61,39 +62,6 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
 
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
-}
-
-void noteContextShape(TChunk& chunk) {
-  chunk.tiedToEnd = trailingContext(chunk.lines) < leadingContext(chunk.lines);
-}
-
-void noteContextShape(TDiffFile& file, TContextSeen& seen) {
-  // A chunk without context after its changes, in a diff made with context (not one made
-  // without any, as diff -U0 makes them), reaches the end of its file: the appliers tie it
-  // there too. What the diff was made with shows in its chunks, this file's or earlier ones.
-  bool context = false;
-  bool noneAfter = false;
-  for (TChunk& chunk : file.chunks) {
-    const size_t leading = leadingContext(chunk.lines);
-    const size_t trailing = leading == chunk.lines.size() ? leading : trailingContext(chunk.lines);
-    chunk.tiedToEnd = trailing < leading;
-    const bool change = leading != chunk.lines.size();
-    context = context || (change && (leading > 0 || trailing > 0));
-    noneAfter = noneAfter || (change && trailing == 0);
-  }
-  seen.any = seen.any || context;
-  if (!seen.any || !noneAfter) return;
-  for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
-}
-
-void noteContextShape(TDiffFile& file) {
-  TContextSeen seen;
-  noteContextShape(file, seen);
-}
-
-void noteContextShape(TMultipleDiffFiles& files) {
-  TContextSeen seen;
-  for (TDiffFileEntry& entry : files) noteContextShape(entry.diff, seen);
 }
 
 void balanceUnchangedLines(TChunk& chunk) {
@@ -127,19 +95,19 @@ void balanceUnchangedLines(TChunk& chunk) {
 }
 
 void balanceUnchangedLines(TDiffFile& file) {
-  for (TChunk& chunk : file.chunks) balanceUnchangedLines(chunk);
+  onEachChunk(file, [](TChunk& chunk) { balanceUnchangedLines(chunk); });
 }
 
 void balanceUnchangedLines(TMultipleDiffFiles& files) {
-  for (TDiffFileEntry& entry : files) balanceUnchangedLines(entry.diff);
+  onEachFile(files, [](TDiffFile& file) { balanceUnchangedLines(file); });
 }
 
 void limitUnchangedLines(TDiffFile& file, int32_t maximum) {
-  for (TChunk& chunk : file.chunks) limitUnchangedLines(chunk, maximum);
+  onEachChunk(file, [maximum](TChunk& chunk) { limitUnchangedLines(chunk, maximum); });
 }
 
 void limitUnchangedLines(TMultipleDiffFiles& files, int32_t maximum) {
-  for (TDiffFileEntry& entry : files) limitUnchangedLines(entry.diff, maximum);
+  onEachFile(files, [maximum](TDiffFile& file) { limitUnchangedLines(file, maximum); });
 }
 
 }  // namespace diffscrub

@@ -2,6 +2,7 @@
 
 // Context trimming, and the balance of a chunk's context that keeps it applying.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "diffreader/diff_model.h"
@@ -15,20 +16,10 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum);
 void limitUnchangedLines(TDiffFile& file, int32_t maximum);
 void limitUnchangedLines(TMultipleDiffFiles& files, int32_t maximum);
 
-// Whether a diff read so far was made with context: some chunk had unchanged lines before or
-// after its changes.
-struct TContextSeen {
-  bool any = false;
-};
-
-// Notes in `tiedToEnd`, before any pass, whether a chunk as read has fewer unchanged lines
-// after its last change than before its first, or none after its last change where the diff
-// was made with context (a chunk of this file, or of one before it, has some). Such a chunk
-// reaches the end of its file.
-void noteContextShape(TChunk& chunk);
-void noteContextShape(TDiffFile& file, TContextSeen& seen);
-void noteContextShape(TDiffFile& file);
-void noteContextShape(TMultipleDiffFiles& files);
+// The unchanged lines before the first change and after the last one (all of them, where
+// there is no change).
+size_t leadingContext(const TDiffLines& lines);
+size_t trailingContext(const TDiffLines& lines);
 
 // After the passes: cuts the unchanged lines before a chunk's first change down to the number
 // after its last one, where there are more before and the chunk was not so as read. At fuzz 0

@@ -83,10 +83,11 @@ TEST(BalanceUnchangedLinesTest, CutsTheContextBeforeDownToTheContextAfter) {
        chunkOf(1, 1, 1, 2, {" a", "+b"}), chunkOf(1, 1, 1, 2, {"-a", "+a", "+b"})},
   };
   for (const BalanceCase& c : cases) {
-    TChunk chunk = c.asRead;
-    noteContextShape(chunk);
-    const bool tied = chunk.tiedToEnd;
-    chunk = c.cleaned;
+    TDiffFile asRead{"f", "f", {c.asRead}};
+    TContextSeen seen;
+    noteContextShape(asRead, seen);
+    const bool tied = asRead.chunks[0].tiedToEnd;
+    TChunk chunk = c.cleaned;
     chunk.tiedToEnd = tied;
     balanceUnchangedLines(chunk);
     TChunk expected = c.after;
@@ -101,8 +102,10 @@ TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFil
   // without any (diff -U0), it says nothing of where it stands.
   TDiffFile withContext{"f", "f", {chunkOf(1, 2, 1, 2, {" a", "-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
   TDiffFile without{"f", "f", {chunkOf(2, 1, 2, 1, {"-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
-  noteContextShape(withContext);
-  noteContextShape(without);
+  TContextSeen seenWith;
+  TContextSeen seenWithout;
+  noteContextShape(withContext, seenWith);
+  noteContextShape(without, seenWithout);
   EXPECT_TRUE(withContext.chunks[0].tiedToEnd);
   EXPECT_TRUE(withContext.chunks[1].tiedToEnd);
   EXPECT_FALSE(without.chunks[0].tiedToEnd);
@@ -113,7 +116,8 @@ TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFil
   noteContextShape(files);
   EXPECT_TRUE(files[1].diff.chunks[0].tiedToEnd);
   TDiffFile alone{"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}};
-  noteContextShape(alone);
+  TContextSeen seenAlone;
+  noteContextShape(alone, seenAlone);
   EXPECT_FALSE(alone.chunks[0].tiedToEnd);
 }
 

@@ -30,6 +30,16 @@ struct TMatch {
   bool operator==(const TMatch&) const = default;
 };
 
+// The working arrays of the exact searches, kept from search to search: the bit-parallel
+// table's masks and rows, and how far the greedy search reached on each diagonal.
+struct TExactSearchArrays {
+  TWorkingArray<uint64_t> masks;
+  TWorkingArray<uint64_t> rows;
+  TWorkingArray<int32_t> reach;
+
+  void releaseLarge();
+};
+
 // Which search to use: the one that fits, or only one of them (the greedy one where the
 // table would take too many steps, or either one for tests).
 enum class TExactSearch { fitting, bitParallel, greedy };
@@ -39,58 +49,19 @@ enum class TExactSearch { fitting, bitParallel, greedy };
 // bit-parallel search is taken where its table fits, else the greedy one while its trace fits.
 // False where neither fits (with `matches` undefined).
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                      std::vector<TMatch>& matches, TExactSearch search = TExactSearch::fitting);
+                      std::vector<TMatch>& matches, TExactSearchArrays& arrays,
+                      TExactSearch search = TExactSearch::fitting);
 
 // The cells of the bit-parallel table for `n` and `m` symbols, `b` being the second sequence:
 // it is taken where they fit a search's room.
 size_t bitTableCells(size_t n, size_t m, const uint32_t* b);
 
+// One more than the largest of the `count` symbols of `sequence`: how many a table needs.
+uint32_t symbolCount(const uint32_t* sequence, size_t count);
+
 // Whether the greedy search may fit `room` where a script has at least `leastDifferences`
 // differences; where it cannot, it would only run until its trace outgrew the room.
 bool greedySearchMayFit(size_t leastDifferences, size_t room);
 
-// Where no exact search fits: the matches of a script that may not be the shortest, found
-// within a room as well. The symbols that occur once in each sequence are paired, and the
-// longest run of those pairs that rises in both (the first of equally long ones) anchors the
-// script; each stretch between two anchors is searched exactly where a search fits it, and
-// left unmatched where none does. Its arrays are kept from use to use.
-class TAnchoredSearch {
- public:
-  // Finds the anchors of `a` (`n` symbols) and `b` (`m`), which stay where they are until
-  // findMatches.
-  void anchor(const uint32_t* a, size_t n, const uint32_t* b, size_t m);
-
-  // No script between the sequences has fewer differences: the anchors bound what the
-  // symbols that stand once on each side can match, and each other symbol matches at most as
-  // often as the side with fewer of it has it.
-  size_t leastDifferences() const { return leastDifferences_; }
-
-  // The matches of the anchored script, within `room` 32-bit cells for each stretch's search
-  // in proportion to its lines.
-  void findMatches(size_t room, std::vector<TMatch>& matches);
-
- private:
-  const uint32_t* a_ = nullptr;
-  size_t n_ = 0;
-  const uint32_t* b_ = nullptr;
-  size_t m_ = 0;
-  uint32_t symbols_ = 0;
-  size_t leastDifferences_ = 0;
-  TWorkingArray<uint32_t> inA_;  // how often each symbol occurs on each side
-  TWorkingArray<uint32_t> inB_;
-  TWorkingArray<uint32_t> whereB_;
-  TWorkingArray<TMatch> pairs_;
-  std::vector<TMatch> anchors_;
-  TWorkingArray<uint32_t> dense_;  // each symbol's number in the stretch being searched
-  TWorkingArray<uint32_t> stretchA_;
-  TWorkingArray<uint32_t> stretchB_;
-  TWorkingArray<uint32_t> placesA_;  // where the stretch's symbols stand in the sequences
-  TWorkingArray<uint32_t> placesB_;
-  std::vector<TMatch> inner_;
-};
-
-// The anchored script's matches in one call.
-void findAnchoredMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                         std::vector<TMatch>& matches);
 
 }  // namespace diffscrub

@@ -1,5 +1,6 @@
 // The exact searches against a brute-force table: both give the tie rule's script.
 
+#include "diffreader/cleaning/anchored_script.h"
 #include "diffreader/cleaning/exact_script.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ std::vector<TMatch> bruteForce(const std::vector<uint32_t>& a, const std::vector
 
 TEST(ExactScriptTest, BothSearchesGiveTheTieRulesScript) {
   std::mt19937 random(20261225);
+  TExactSearchArrays arrays;  // kept from round to round, as the re-alignment keeps them
   for (int round = 0; round < 4000; ++round) {
     const uint32_t symbols = 1 + random() % 6;
     // Now and then longer than a machine word, so that carries cross words.
@@ -52,7 +54,7 @@ TEST(ExactScriptTest, BothSearchesGiveTheTieRulesScript) {
     const std::vector<TMatch> expected = bruteForce(a, b);
     for (TExactSearch search : {TExactSearch::bitParallel, TExactSearch::greedy, TExactSearch::fitting}) {
       std::vector<TMatch> matches;
-      ASSERT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches, search));
+      ASSERT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches, arrays, search));
       ASSERT_EQ(matches, expected) << "round " << round << ", search " << static_cast<int>(search);
     }
   }
@@ -63,8 +65,9 @@ TEST(ExactScriptTest, NeitherSearchFitsLittleRoom) {
   std::vector<uint32_t> b(3000);
   for (size_t k = 0; k < a.size(); ++k) a[k] = static_cast<uint32_t>(k % 7), b[k] = static_cast<uint32_t>((k * 5) % 7);
   std::vector<TMatch> matches;
-  EXPECT_FALSE(findExactMatches(a.data(), a.size(), b.data(), b.size(), 1000, matches));
-  EXPECT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches));
+  TExactSearchArrays arrays;
+  EXPECT_FALSE(findExactMatches(a.data(), a.size(), b.data(), b.size(), 1000, matches, arrays));
+  EXPECT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches, arrays));
 }
 
 TEST(ExactScriptTest, AnchoredMatchesRiseOnBothSidesAndFindWhatStretchesHold) {
@@ -76,7 +79,10 @@ TEST(ExactScriptTest, AnchoredMatchesRiseOnBothSidesAndFindWhatStretchesHold) {
   std::vector<uint32_t> b = a;
   for (size_t k = 100; k < b.size(); k += 250) b[k] = 9000 + static_cast<uint32_t>(k);
   std::vector<TMatch> matches;
-  findAnchoredMatches(a.data(), a.size(), b.data(), b.size(), 1 << 20, matches);
+  TExactSearchArrays arrays;
+  TAnchoredScript search;
+  search.anchor(a.data(), a.size(), b.data(), b.size());
+  search.findMatches(1 << 20, matches, arrays);
   for (size_t k = 0; k < matches.size(); ++k) {
     ASSERT_EQ(a[matches[k].x], b[matches[k].y]);
     if (k > 0) {

@@ -4,6 +4,8 @@
 // "\ No newline at end of file" lines are taken out while its lines pair, and put back after
 // the lines that end their files once the pairing is done.
 
+#include <utility>
+
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/diff_model.h"
 
@@ -29,5 +31,13 @@ TFileEndings takeFileEndings(TChunk& chunk);
 // line where that is an added line. An unchanged line that ends the new side keeps the
 // marker of the removed line it was, so the old side's ending stands for both there.
 void putFileEndingsBack(TChunk& chunk, TFileEndings endings);
+
+// Runs `pair(chunk, ending)` with the chunk's markers out of the way, and puts them back.
+template <typename Pairing>
+void withFileEndingsAside(TChunk& chunk, Pairing pair) {
+  TFileEndings endings = takeFileEndings(chunk);
+  pair(chunk, endings.oldEnding());
+  putFileEndingsBack(chunk, std::move(endings));
+}
 
 }  // namespace diffscrub

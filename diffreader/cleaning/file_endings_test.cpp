@@ -18,12 +18,11 @@ namespace {
 enum class Pairing { plain, reference, realigned };
 
 TChunk pairedAcrossFileEnding(TChunk chunk, TWhiteSpaceIgnore ignore, Pairing pairing) {
-  TFileEndings endings = takeFileEndings(chunk);
-  const TOldEnding ending = endings.oldEnding();
-  if (pairing == Pairing::plain) stripIdenticalLines(chunk, ignore, ending);
-  if (pairing == Pairing::reference) reference::stripIdenticalLines(chunk, ignore, ending);
-  if (pairing == Pairing::realigned) realignLines(chunk, ignore, ending);
-  putFileEndingsBack(chunk, std::move(endings));
+  withFileEndingsAside(chunk, [&](TChunk& paired, TOldEnding ending) {
+    if (pairing == Pairing::plain) stripIdenticalLines(paired, ignore, ending);
+    if (pairing == Pairing::reference) reference::stripIdenticalLines(paired, ignore, ending);
+    if (pairing == Pairing::realigned) realignLines(paired, ignore, ending);
+  });
   return chunk;
 }
 

@@ -23,6 +23,8 @@
 #include "diffreader/cleaning/identical_lines.h"
 
 #include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/cleaning/pass_forms.h"
+#include "diffreader/cleaning/working_arrays.h"
 #include "runtime/wrapping.h"
 
 namespace diffscrub {
@@ -32,8 +34,10 @@ namespace {
 class IdenticalLineStripper {
  public:
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
-  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, size_t firstRemoved)
-      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore),
+  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, size_t firstRemoved,
+                        TPairingArrays& arrays)
+      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore), order_(arrays.order),
+        deleted_(arrays.deleted), run_(arrays.run), settled_(arrays.settled), exchanges_(arrays.exchanges),
         next_(firstRemoved) {
     if (ending == oeUnended) noteSideEnds();
   }
@@ -225,16 +229,11 @@ class IdenticalLineStripper {
   TDiffLines& lines_;
   const size_t count_;
   const TWhiteSpaceIgnore ignore_;
-  // Working arrays kept from chunk to chunk, so that most chunks allocate nothing.
-  static thread_local std::vector<size_t> order_;    // once a line moved: settled positions from base_
-  static thread_local std::vector<size_t> deleted_;  // deleted positions, rising
-  static thread_local std::vector<size_t> run_;      // positions of the removed run
-  static thread_local std::vector<TDiffLine> settled_;  // the settled lines while rearranging
-  struct Exchange {
-    size_t front;    // the removed line turned unchanged
-    size_t partner;  // the unchanged line turned removed
-  };
-  static thread_local std::vector<Exchange> exchanges_;  // since the run last paired with an added line
+  std::vector<size_t>& order_;  // settled positions from base_ on
+  std::vector<size_t>& deleted_;
+  std::vector<size_t>& run_;
+  std::vector<TDiffLine>& settled_;
+  std::vector<TPairingArrays::TExchange>& exchanges_;
   size_t runFront_ = 0;                              // the run's front, at i
   size_t next_;                                      // position in lines_ of the line at j
   // What the chunk's order has seen: nothing yet, deletions only, or a line moved ahead.
@@ -246,24 +245,18 @@ class IdenticalLineStripper {
   size_t lastNew_ = none_;
 };
 
-thread_local std::vector<size_t> IdenticalLineStripper::order_;
-thread_local std::vector<size_t> IdenticalLineStripper::deleted_;
-thread_local std::vector<size_t> IdenticalLineStripper::run_;
-thread_local std::vector<TDiffLine> IdenticalLineStripper::settled_;
-thread_local std::vector<IdenticalLineStripper::Exchange> IdenticalLineStripper::exchanges_;
-
 }  // namespace
 
 namespace {
 
-bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
+bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
   // A chunk where no removed line is followed by another kind has nothing to pair.
   const TDiffLines& lines = chunk.lines;
   size_t first = 0;
   while (first < lines.size() && lines[first].lineType != ltOld) ++first;
   for (size_t k = first; k + 1 < lines.size(); ++k) {
     if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) {
-      return IdenticalLineStripper(chunk, ignore, ending, first).run();
+      return IdenticalLineStripper(chunk, ignore, ending, first, arrays).run();
     }
   }
   return false;
@@ -271,25 +264,49 @@ bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding
 
 }  // namespace
 
+void TPairingArrays::releaseLarge() {
+  diffscrub::releaseLarge(order);
+  diffscrub::releaseLarge(deleted);
+  diffscrub::releaseLarge(run);
+  diffscrub::releaseLarge(settled);
+  diffscrub::releaseLarge(exchanges);
+}
+
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
+  stripIdenticalLinesOnce(chunk, ignore, ending, arrays);
+}
+
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
-  stripIdenticalLinesOnce(chunk, ignore, ending);
+  TPairingArrays arrays;
+  stripIdenticalLines(chunk, ignore, ending, arrays);
 }
 
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending) {
-  // A round that may leave work for the next pairs lines or moves a removed line further
-  // down, so the rounds end; the bound only keeps a pathological chunk from costing more
-  // than a few passes.
-  constexpr int rounds = 16;
-  for (int round = 0; round < rounds && stripIdenticalLinesOnce(chunk, ignore, ending); ++round) {
+  TPairingArrays arrays;
+  settleIdenticalLines(chunk, ignore, ending, arrays);
+}
+
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
+  for (int round = 0; round < settleRounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
   }
 }
 
+namespace {
+
+void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore, TPairingArrays& arrays) {
+  onEachChunk(file, [&](TChunk& chunk) { stripIdenticalLines(chunk, ignore, oeAsWritten, arrays); });
+}
+
+}  // namespace
+
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore) {
-  for (TChunk& chunk : file.chunks) stripIdenticalLines(chunk, ignore);
+  TPairingArrays arrays;
+  stripIdenticalLines(file, ignore, arrays);
 }
 
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore) {
-  for (TDiffFileEntry& entry : files) stripIdenticalLines(entry.diff, ignore);
+  TPairingArrays arrays;
+  onEachFile(files, [&](TDiffFile& file) { stripIdenticalLines(file, ignore, arrays); });
 }
 
 }  // namespace diffscrub

@@ -73,9 +73,16 @@ class TKeyMeeting {
       met = meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
                         groupedSecond_.data() + secondStarts_[g], secondStarts_[g + 1] - secondStarts_[g]);
     }
-    releaseLarge(groupedFirst_);
-    releaseLarge(groupedSecond_);
+    diffscrub::releaseLarge(groupedFirst_);
+    diffscrub::releaseLarge(groupedSecond_);
     return met;
+  }
+
+  // Gives back the arrays that large sets grew.
+  void releaseLarge() {
+    diffscrub::releaseLarge(groupedFirst_);
+    diffscrub::releaseLarge(groupedSecond_);
+    diffscrub::releaseLarge(table_);
   }
 
  private:

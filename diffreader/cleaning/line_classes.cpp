@@ -1,0 +1,236 @@
+// The classes of equal lines of a chunk's two sides.
+
+#include "diffreader/cleaning/line_classes.h"
+
+#include <string_view>
+
+namespace diffscrub {
+
+namespace {
+
+constexpr uint32_t noClass = UINT32_MAX;
+
+// Chunks of more lines find their classes in groups of about this many lines (see
+// classesByGroups).
+constexpr size_t linesPerGroup = 4096;
+
+// Asks for both ends of a text, which a comparison reads first.
+inline void prefetchText(const char* data, uint32_t size) {
+  __builtin_prefetch(data);
+  __builtin_prefetch(data + size);
+}
+
+// Numbers the classes of the lines noted, for one chunk.
+class ClassNumbering {
+ public:
+  ClassNumbering(TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides)
+      : ignore_(ignore), noted_(arrays.noted), notedKeys_(arrays.keys), slots_(arrays.slots),
+        classes_(arrays.classes), classAt_(arrays.classAt), keyedLines_(arrays.keyedLines),
+        groupStarts_(arrays.groupStarts), groupNext_(arrays.groupNext), groupSlots_(arrays.groupSlots),
+        groupClasses_(arrays.groupClasses), oldLines_(sides.oldLines), newLines_(sides.newLines),
+        oldClasses_(sides.oldClasses), newClasses_(sides.newClasses) {}
+
+  // The two sides of the lines noted, as their positions there, and the class of equal lines
+  // of each: lines of one class have equal keys and equal compared texts.
+  size_t takeSides(size_t oldSideSize, size_t newSideSize) {
+    oldLines_.clear();
+    newLines_.clear();
+    oldClasses_.clear();
+    newClasses_.clear();
+    classes_.clear();
+    // Taken at their largest at once, as growing would copy them and fault in fresh pages
+    // for each copy; a mapped array's pages that are never written cost nothing.
+    classes_.reserve(noted_.size());
+    const bool grouped = noted_.size() > linesPerGroup;
+    if (grouped) {
+      classesByGroups();
+      releaseLarge(notedKeys_);  // lines are compared by their classes from here on
+    }
+    if (!grouped) {
+      size_t slots = 16;
+      while (slots < 2 * noted_.size()) slots *= 2;
+      slots_.assign(slots, noClass);
+    }
+    oldLines_.resize(oldSideSize);
+    oldClasses_.resize(oldSideSize);
+    newLines_.resize(newSideSize);
+    newClasses_.resize(newSideSize);
+    size_t x = 0;
+    size_t y = 0;
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      // A marker is on neither side.
+      const TLineType type = noted_[k].type;
+      if (type == ltMissingNewLine) continue;
+      const uint32_t cls = grouped ? classAt_[k] : classOf(static_cast<uint32_t>(k));
+      if (isOldSide(type)) oldLines_[x] = static_cast<uint32_t>(k), oldClasses_[x++] = cls;
+      if (isNewSide(type)) newLines_[y] = static_cast<uint32_t>(k), newClasses_[y++] = cls;
+    }
+    if (grouped) releaseLarge(classAt_);
+    // Lines are compared by their classes from here on.
+    const size_t classCount = classes_.size();
+    releaseLarge(classes_);
+    return classCount;
+  }
+
+ private:
+  // The class of the line at `position`, found by its key and then by its text.
+  uint32_t classOf(uint32_t position) {
+    const uint64_t key = notedKeys_[position];
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>(key ^ (key >> 29)) & mask;
+    while (slots_[at] != noClass && notedKeys_[classes_[slots_[at]].position] != key) at = (at + 1) & mask;
+    if (slots_[at] == noClass) {
+      slots_[at] = newClass(position);
+      return slots_[at];
+    }
+    return classWithText(slots_[at], position);
+  }
+
+  // The class of the line at `position` among those of its key, the first being `cls`.
+  uint32_t classWithText(uint32_t cls, uint32_t position) {
+    for (;; cls = classes_[cls].next) {
+      if (linesEqual(textOf(noted_[classes_[cls].position]), textOf(noted_[position]), ignore_)) return cls;
+      if (classes_[cls].next == noClass) {
+        const uint32_t added = newClass(position);
+        classes_[cls].next = added;
+        return added;
+      }
+    }
+  }
+
+  // The classes of a large chunk's lines, into classAt_ by their positions. One table of all
+  // keys would be far larger than the cache and cost a chain of misses for every line, so the
+  // lines are first put into groups by the top bits of their keys, with their keys and the
+  // parts of their texts that are compared; each group then gets a table small enough to stay
+  // in the cache, and the parts that a line is compared with are fetched a few lines ahead.
+  void classesByGroups() {
+    unsigned bits = 1;
+    while ((noted_.size() >> bits) > linesPerGroup) ++bits;
+    const size_t groups = size_t{1} << bits;
+    auto groupOf = [bits](uint64_t key) { return static_cast<size_t>(key >> (64 - bits)); };
+    groupStarts_.assign(groups + 1, 0);
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
+    }
+    for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
+    groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
+    keyedLines_.resize(groupStarts_[groups]);
+    for (size_t k = 0; k < noted_.size(); ++k) {
+      const TNotedLine& line = noted_[k];
+      if (line.type == ltMissingNewLine) continue;
+      const std::string_view part = comparedPart({line.data, line.size}, ignore_);
+      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
+                                                          static_cast<uint32_t>(k)};
+    }
+    classAt_.resize(noted_.size());
+    constexpr size_t ahead = 8;
+    for (size_t g = 0; g < groups; ++g) {
+      const TKeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+      const size_t count = groupStarts_[g + 1] - groupStarts_[g];
+      // A slot holds the group's first line of a key, by its place in the group.
+      size_t slots = 16;
+      while (slots < 2 * count) slots *= 2;
+      const size_t mask = slots - 1;
+      groupSlots_.assign(slots, noClass);
+      groupClasses_.resize(count);
+      auto slotOf = [&](uint64_t key) {
+        size_t at = static_cast<size_t>(key >> 1) & mask;
+        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key) at = (at + 1) & mask;
+        return at;
+      };
+      for (size_t k = 0; k < count; ++k) {
+        if (k + ahead < count) {
+          const TKeyedLine& later = lines[k + ahead];
+          prefetchText(later.data, later.size);
+          const uint32_t first = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
+          if (first != noClass) prefetchText(lines[first].data, lines[first].size);
+        }
+        const TKeyedLine& line = lines[k];
+        uint32_t& first = groupSlots_[slotOf(line.key)];
+        uint32_t cls;
+        if (first == noClass) {
+          cls = newClass(line.position);
+          first = static_cast<uint32_t>(k);
+        } else if (comparedPartsEqual({lines[first].data, lines[first].size}, {line.data, line.size}, ignore_)) {
+          cls = groupClasses_[first];
+        } else {
+          cls = classWithText(groupClasses_[first], line.position);
+        }
+        groupClasses_[k] = cls;
+        classAt_[line.position] = cls;
+      }
+    }
+    releaseLarge(keyedLines_);
+  }
+
+  uint32_t newClass(uint32_t position) {
+    classes_.push_back({position, noClass});
+    return static_cast<uint32_t>(classes_.size() - 1);
+  }
+
+  const TWhiteSpaceIgnore ignore_;
+  const TWorkingArray<TNotedLine>& noted_;
+  TWorkingArray<uint64_t>& notedKeys_;
+  TWorkingArray<uint32_t>& slots_;
+  TWorkingArray<TLineClass>& classes_;
+  TWorkingArray<uint32_t>& classAt_;
+  TWorkingArray<TKeyedLine>& keyedLines_;
+  TWorkingArray<size_t>& groupStarts_;
+  TWorkingArray<size_t>& groupNext_;
+  TWorkingArray<uint32_t>& groupSlots_;
+  TWorkingArray<uint32_t>& groupClasses_;
+  TWorkingArray<uint32_t>& oldLines_;
+  TWorkingArray<uint32_t>& newLines_;
+  TWorkingArray<uint32_t>& oldClasses_;
+  TWorkingArray<uint32_t>& newClasses_;
+};
+
+}  // namespace
+
+TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
+  notedLines.resize(lines.size());
+  TNotedLine* noted = notedLines.data();
+  size_t kinds[4] = {0, 0, 0, 0};
+  bool allBorrowed = true;
+  bool strayMarker = !lines.empty() && lines.front().lineType == ltMissingNewLine;
+  bool tooLong = false;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const TLineType type = lines[k].lineType;
+    const TLineText& text = lines[k].text;
+    const bool borrowed = text.borrowed() || text.data() == nullptr;
+    tooLong = tooLong || text.size() > UINT32_MAX;
+    noted[k] = {text.data(), static_cast<uint32_t>(text.size()), type, borrowed};
+    ++kinds[type & 3];
+    allBorrowed = allBorrowed && borrowed;
+    strayMarker = strayMarker || (k > 0 && type == ltMissingNewLine && lines[k - 1].lineType == ltMissingNewLine);
+  }
+  const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
+  const size_t newLines = kinds[ltBoth] + kinds[ltNew];
+  return {!strayMarker && !tooLong, !allBorrowed, oldLines, newLines,
+          oldLines > newLines ? oldLines - newLines : newLines - oldLines};
+}
+
+size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides) {
+  return ClassNumbering(ignore, arrays, sides).takeSides(chunk.oldSide, chunk.newSide);
+}
+
+void TLineClassArrays::releaseLarge() {
+  diffscrub::releaseLarge(noted);
+  diffscrub::releaseLarge(keys);
+  diffscrub::releaseLarge(slots);
+  diffscrub::releaseLarge(classes);
+  diffscrub::releaseLarge(classAt);
+  diffscrub::releaseLarge(keyedLines);
+  diffscrub::releaseLarge(groupStarts);
+  diffscrub::releaseLarge(groupNext);
+  diffscrub::releaseLarge(groupSlots);
+  diffscrub::releaseLarge(groupClasses);
+  keyMeeting.releaseLarge();
+  if (squeezed.capacity() > (size_t{1} << 20)) std::string().swap(squeezed);
+}
+
+void TChunkSides::releaseLarge() {
+  for (TWorkingArray<uint32_t>* array : {&oldLines, &newLines, &oldClasses, &newClasses}) diffscrub::releaseLarge(*array);
+}
+
+}  // namespace diffscrub

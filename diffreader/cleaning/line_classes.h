@@ -1,0 +1,110 @@
+#pragma once
+
+// The lines of a chunk as they were before any pass, their keys, and the classes of equal
+// lines on its two sides, for the re-alignment.
+//
+// Each line gets a key: a hash of the part that the comparison compares, and whether a
+// marker follows it, so that lines are compared by their texts only where their keys agree.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/cleaning/line_keys.h"
+#include "diffreader/cleaning/working_arrays.h"
+#include "diffreader/diff_model.h"
+
+namespace diffscrub {
+
+// No line of the chunk.
+constexpr size_t noNotedLine = SIZE_MAX;
+
+// A line of the chunk as it was before any pass. Texts of 4 GiB or more leave the chunk to
+// the plain pass, so the size fits in 32 bits.
+struct TNotedLine {
+  const char* data;
+  uint32_t size;
+  TLineType type : 8;
+  bool borrowed;
+};
+
+inline std::string_view textOf(const TNotedLine& line) { return {line.data, line.size}; }
+
+// A class of equal lines: a line of it, and the next class of the same key.
+struct TLineClass {
+  uint32_t position;
+  uint32_t next;
+};
+
+// A line with its key and the compared part of its text.
+struct TKeyedLine {
+  uint64_t key;
+  const char* data;
+  uint32_t size;
+  uint32_t position;
+};
+
+// The arrays that note a chunk's lines, key them and number their classes.
+struct TLineClassArrays {
+  TWorkingArray<TNotedLine> noted;
+  TWorkingArray<uint64_t> keys;
+  TWorkingArray<uint32_t> slots;  // the first class of each key
+  TWorkingArray<TLineClass> classes;
+  TWorkingArray<uint32_t> classAt;  // of each line, where found by groups
+  TWorkingArray<TKeyedLine> keyedLines;
+  TWorkingArray<size_t> groupStarts;
+  TWorkingArray<size_t> groupNext;
+  TWorkingArray<uint32_t> groupSlots;
+  TWorkingArray<uint32_t> groupClasses;  // of each line of the group
+  TKeyMeeting keyMeeting;
+  std::string squeezed;  // a compared part without its inner whitespace
+
+  void releaseLarge();
+};
+
+// The two sides of a chunk: the position of each line among the lines noted, and its class.
+struct TChunkSides {
+  TWorkingArray<uint32_t> oldLines;
+  TWorkingArray<uint32_t> newLines;
+  TWorkingArray<uint32_t> oldClasses;
+  TWorkingArray<uint32_t> newClasses;
+
+  void releaseLarge();
+};
+
+// What noting a chunk found.
+struct TNotedChunk {
+  // False where a marker stands where it follows no line, or a text is too long, which
+  // leaves the chunk to the plain pass.
+  bool ok;
+  bool textsOwned;  // some text is the chunk's own: a pass on it would free what is noted
+  size_t oldSide;   // the lines of each side
+  size_t newSide;
+  size_t leastChanges;  // no script has fewer: the difference of the sides' lengths
+};
+
+// Notes the chunk's lines, as they are before any pass, in `noted`.
+TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& noted);
+
+// The key of each of `count` lines into `keys`, `lineAt(k)` giving its text and type: the
+// hash of its compared part, shifted up, and whether a marker follows it in the lowest bit.
+// The line at `unendedOld` (the old side's last, where it ends without its newline) is keyed
+// as if a marker followed it. A marker's own key is never used.
+template <typename LineAt>
+void keyLines(size_t count, LineAt lineAt, size_t unendedOld, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays) {
+  arrays.keys.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const bool marker = (k + 1 < count && lineAt(k + 1).second == ltMissingNewLine) || k == unendedOld;
+    arrays.keys[k] =
+        (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore, arrays.squeezed)) << 1) | (marker ? 1 : 0);
+  }
+}
+
+// The two sides of the lines noted, keyed, into `sides`, with the class of equal lines of
+// each: lines of one class have equal keys and equal compared texts. Returns the number of
+// classes.
+size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides);
+
+}  // namespace diffscrub

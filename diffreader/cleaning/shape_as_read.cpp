@@ -1,0 +1,63 @@
+#include "diffreader/cleaning/shape_as_read.h"
+
+#include "diffreader/cleaning/context_trimming.h"
+#include "diffreader/cleaning/pass_forms.h"
+
+namespace diffscrub {
+
+namespace {
+
+// Whether a heading as read names something, rather than being empty, blanks or the CR of
+// its line end.
+bool hasHeading(const TChunk& chunk) {
+  for (char c : chunk.heading.view()) {
+    if (static_cast<unsigned char>(c) > 32) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void noteContextShape(TDiffFile& file, TContextSeen& seen) {
+  // A chunk without context after its changes, in a diff made with context (not one made
+  // without any, as diff -U0 makes them), reaches the end of its file: the appliers tie it
+  // there too. What the diff was made with shows in its chunks, this file's or earlier ones.
+  bool context = false;
+  bool noneAfter = false;
+  for (TChunk& chunk : file.chunks) {
+    const size_t leading = leadingContext(chunk.lines);
+    const size_t trailing = leading == chunk.lines.size() ? leading : trailingContext(chunk.lines);
+    chunk.tiedToEnd = trailing < leading;
+    const bool change = leading != chunk.lines.size();
+    context = context || (change && (leading > 0 || trailing > 0));
+    noneAfter = noneAfter || (change && trailing == 0);
+  }
+  seen.any = seen.any || context;
+  if (!seen.any || !noneAfter) return;
+  for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
+}
+
+void noteContextShape(TMultipleDiffFiles& files) {
+  TContextSeen seen;
+  onEachFile(files, [&](TDiffFile& file) { noteContextShape(file, seen); });
+}
+
+void noteHeadingStyle(TDiffFileEntry& entry) {
+  THeadingStyle style = hsKept;
+  if (isGitSection(entry)) {
+    style = hsGit;
+  } else {
+    bool headings = false;
+    for (const TChunk& chunk : entry.diff.chunks) headings = headings || hasHeading(chunk);
+    // diff -r and hg sections are opened by their "diff" line, plain ones by "--- " alone;
+    // both are made by diff or by a tool that cuts headings as it does.
+    if (headings) style = entry.form == sfIndex ? hsSvn : hsDiff;
+  }
+  for (TChunk& chunk : entry.diff.chunks) chunk.headingStyle = style;
+}
+
+void noteHeadingStyle(TMultipleDiffFiles& files) {
+  onEachEntry(files, [](TDiffFileEntry& entry) { noteHeadingStyle(entry); });
+}
+
+}  // namespace diffscrub
