@@ -103,7 +103,7 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
   // The table's word steps are bounded too: a table past them is left to the greedy search.
   const size_t tableSteps = na * ((nb + 63) / 64);
   if (tableSteps <= tableStepsPerLine * lines + leastRoom && bitTableCells(na, nb, b) <= room) {
-    findExactMatches(a, na, b, nb, room, arrays.inner, arrays.exact, TExactSearch::bitParallel);
+    findExactMatches(a, na, b, nb, room, arrays.inner, arrays.exact, TExactSearch::esBitParallel);
   } else {
     // The anchors tell how few differences any script can have: a chunk that cannot get
     // below the plain pass's result is left to it, and the greedy search runs only where
@@ -114,7 +114,7 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
     const size_t common = front + back + (na + nb - arrays.anchored.leastDifferences()) / 2;
     if (lines - 2 * common >= plainChanges) return std::nullopt;
     if (!greedySearchMayFit(arrays.anchored.leastDifferences(), room) ||
-        !findExactMatches(a, na, b, nb, room, arrays.inner, arrays.exact, TExactSearch::greedy)) {
+        !findExactMatches(a, na, b, nb, room, arrays.inner, arrays.exact, TExactSearch::esGreedy)) {
       arrays.anchored.findMatches(room, arrays.inner, arrays.exact);
     }
   }

@@ -242,7 +242,7 @@ bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, 
   }
   const uint32_t symbols = symbolCount(b, m);
   const bool tableFits = BitTable::cellsFor(n, m, symbols) <= room;
-  if (search == TExactSearch::bitParallel || (search == TExactSearch::fitting && tableFits)) {
+  if (search == TExactSearch::esBitParallel || (search == TExactSearch::esFitting && tableFits)) {
     bitParallelMatches(a, n, b, m, symbols, matches, arrays);
     return true;
   }

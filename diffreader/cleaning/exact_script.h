@@ -42,7 +42,7 @@ struct TExactSearchArrays {
 
 // Which search to use: the one that fits, or only one of them (the greedy one where the
 // table would take too many steps, or either one for tests).
-enum class TExactSearch { fitting, bitParallel, greedy };
+enum class TExactSearch { esFitting, esBitParallel, esGreedy };
 
 // The matches of the tie rule's script between `a` (`n` symbols) and `b` (`m`), in `matches`.
 // `room` bounds what a search may keep, in 32-bit cells (a 64-bit word counts as two): the
@@ -50,7 +50,7 @@ enum class TExactSearch { fitting, bitParallel, greedy };
 // False where neither fits (with `matches` undefined).
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
                       std::vector<TMatch>& matches, TExactSearchArrays& arrays,
-                      TExactSearch search = TExactSearch::fitting);
+                      TExactSearch search = TExactSearch::esFitting);
 
 // The cells of the bit-parallel table for `n` and `m` symbols, `b` being the second sequence:
 // it is taken where they fit a search's room.

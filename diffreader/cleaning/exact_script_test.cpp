@@ -52,7 +52,7 @@ TEST(ExactScriptTest, BothSearchesGiveTheTieRulesScript) {
       for (int edits = random() % 4; edits > 0 && !b.empty(); --edits) b[random() % b.size()] = random() % symbols;
     }
     const std::vector<TMatch> expected = bruteForce(a, b);
-    for (TExactSearch search : {TExactSearch::bitParallel, TExactSearch::greedy, TExactSearch::fitting}) {
+    for (TExactSearch search : {TExactSearch::esBitParallel, TExactSearch::esGreedy, TExactSearch::esFitting}) {
       std::vector<TMatch> matches;
       ASSERT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches, arrays, search));
       ASSERT_EQ(matches, expected) << "round " << round << ", search " << static_cast<int>(search);
