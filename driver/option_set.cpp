@@ -19,9 +19,6 @@ constexpr const char* realignLinesOption = "realign-lines";
 constexpr const char* ignoreInnerWhitespaceOption = "ignore-inner-whitespace";
 constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
 
-// The value of max-unchanged-lines that switches trimming off.
-constexpr int32_t noLimit = -1;
-
 }  // namespace
 
 void declareProgramOptions(TCommandLineReader& reader) {
@@ -93,8 +90,7 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
     }
   });
   if (settings_.stripChunks) stripUnmodifiedChunks(entry.diff);
-  if (settings_.maximum != noLimit) limitUnchangedLines(entry.diff, settings_.maximum);
-  balanceUnchangedLines(entry.diff);
+  trimAndBalanceContext(entry.diff, settings_.maximum);
   return !settings_.stripFiles || !entry.diff.chunks.empty() || isChangeInItself(entry);
 }
 

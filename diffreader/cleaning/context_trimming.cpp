@@ -102,6 +102,13 @@ void balanceUnchangedLines(TMultipleDiffFiles& files) {
   onEachFile(files, [](TDiffFile& file) { balanceUnchangedLines(file); });
 }
 
+void trimAndBalanceContext(TDiffFile& file, int32_t maximum) {
+  onEachChunk(file, [maximum](TChunk& chunk) {
+    limitUnchangedLines(chunk, maximum);
+    balanceUnchangedLines(chunk);
+  });
+}
+
 void limitUnchangedLines(TDiffFile& file, int32_t maximum) {
   onEachChunk(file, [maximum](TChunk& chunk) { limitUnchangedLines(chunk, maximum); });
 }

@@ -31,4 +31,9 @@ void balanceUnchangedLines(TChunk& chunk);
 void balanceUnchangedLines(TDiffFile& file);
 void balanceUnchangedLines(TMultipleDiffFiles& files);
 
+// Both, one chunk at a time, as the section cleaner runs them: each chunk's trimming and its
+// balance look at that chunk alone, so this gives what the two passes give one after the
+// other. A negative maximum is no limit.
+void trimAndBalanceContext(TDiffFile& file, int32_t maximum);
+
 }  // namespace diffscrub
