@@ -10,7 +10,6 @@
 
 namespace diffscrub::bench {
 
-
 // A small generator with a fixed sequence on every platform.
 class TRandom {
  public:
@@ -43,9 +42,10 @@ class TDiffGenerator {
   }
 
   std::string codeLine() {
-    static const char* const words[] = {"int", "value", "return", "if", "for", "index", "count", "buffer",
-                                        "(", ")", "=", "+", "->", "node", "size_t", "const", "char",
-                                        "*", "next", "length", "result", "0", "1", ";", "{", "}"};
+    static const char* const words[] = {
+        "int",  "value",  "return", "if", "for",  "index",  "count", "buffer", "(",
+        ")",    "=",      "+",      "->", "node", "size_t", "const", "char",   "*",
+        "next", "length", "result", "0",  "1",    ";",      "{",     "}"};
     std::string text(4 * random_.below(4), ' ');
     for (size_t n = 3 + random_.below(10); n > 0; --n) {
       text += words[random_.below(std::size(words))];
@@ -58,7 +58,8 @@ class TDiffGenerator {
   // One file section with a few hunks of the common kinds: an Index section, or with `git`
   // the section of a commit in `git log -p`, the commit's header first where `commit` says.
   void realisticFile(size_t number, bool git = false, bool commit = false) {
-    std::string path = "src/module" + std::to_string(number % 97) + "/file" + std::to_string(number) + ".c";
+    std::string path =
+        "src/module" + std::to_string(number % 97) + "/file" + std::to_string(number) + ".c";
     if (commit) {
       line("commit " + std::string(40, "0123456789abcdef"[number % 16]));
       line("Author: A U Thor <author@example.invalid>");
@@ -112,10 +113,17 @@ class TDiffGenerator {
         for (size_t k = 0; k < n; ++k) add('-', texts[k] = codeLine());
         for (size_t k = 0; k < n; ++k) {
           switch (kind) {
-            case 5: add('+', texts[k] + "  "); break;
-            case 6: add('+', "\t" + texts[k]); break;
-            case 7: add('+', "    " + texts[k] + "\t"); break;
-            default: add('+', texts[k]);
+            case 5:
+              add('+', texts[k] + "  ");
+              break;
+            case 6:
+              add('+', "\t" + texts[k]);
+              break;
+            case 7:
+              add('+', "    " + texts[k] + "\t");
+              break;
+            default:
+              add('+', texts[k]);
           }
         }
       }
@@ -130,8 +138,8 @@ class TDiffGenerator {
     } else {
       context(3 + (random_.chance(30) ? random_.below(6) : 0));
     }
-    line("@@ -" + std::to_string(start) + "," + std::to_string(oldCount) + " +" + std::to_string(start) +
-         "," + std::to_string(newCount) + " @@");
+    line("@@ -" + std::to_string(start) + "," + std::to_string(oldCount) + " +" +
+         std::to_string(start) + "," + std::to_string(newCount) + " @@");
     out(body);
   }
 
@@ -146,7 +154,8 @@ class TDiffGenerator {
   }
 
   void tinyFile(size_t number) {
-    std::string path = std::to_string(number).insert(0, 1, 'f');  // not "f" + ..., which g++ 12 warns about
+    std::string path =
+        std::to_string(number).insert(0, 1, 'f');  // not "f" + ..., which g++ 12 warns about
     line("Index: " + path);
     line("===================================================================");
     line("--- " + path);
@@ -226,14 +235,17 @@ class TDiffGenerator {
 
   // One hunk of three lines of context, the old lines removed and the new ones added, and
   // three lines of context again.
-  void halvesHunk(size_t number, const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  void halvesHunk(size_t number, const std::vector<std::string>& before,
+                  const std::vector<std::string>& after) {
     std::string body;
-    for (int k = 0; k < 3; ++k) body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
+    for (int k = 0; k < 3; ++k)
+      body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
     for (const std::string& text : before) body += "-" + text + lineEnd_;
     for (const std::string& text : after) body += "+" + text + lineEnd_;
-    for (int k = 3; k < 6; ++k) body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
-    line("@@ -" + std::to_string(1 + number * 1000) + "," + std::to_string(before.size() + 6) + " +" +
-         std::to_string(1 + number * 1000) + "," + std::to_string(after.size() + 6) + " @@");
+    for (int k = 3; k < 6; ++k)
+      body += " context " + std::to_string(number) + "." + std::to_string(k) + lineEnd_;
+    line("@@ -" + std::to_string(1 + number * 1000) + "," + std::to_string(before.size() + 6) +
+         " +" + std::to_string(1 + number * 1000) + "," + std::to_string(after.size() + 6) + " @@");
     out(body);
   }
 
@@ -250,31 +262,39 @@ class TDiffGenerator {
         // A table re-formatted: each entry's first and last line changed, its middle re-indented.
         for (size_t k = 0; k < 277; ++k) {
           const std::string e = std::to_string(k);
-          before.insert(before.end(), {"{\"--opt" + e + "\",", "  handler" + e + "_" + n + ",", "  " + e + "},"});
-          after.insert(after.end(), {"{ \"--opt" + e + "\",", "\thandler" + e + "_" + n + ",", "\t" + e + " },"});
+          before.insert(before.end(),
+                        {"{\"--opt" + e + "\",", "  handler" + e + "_" + n + ",", "  " + e + "},"});
+          after.insert(after.end(), {"{ \"--opt" + e + "\",", "\thandler" + e + "_" + n + ",",
+                                     "\t" + e + " },"});
         }
       } else if (shape == "moved") {
         // Code moved out of a class body and re-indented, new code around it.
-        for (size_t k = 0; k < 272; ++k) before.push_back("        statement" + std::to_string(k % 40) + "_" + n + "();");
+        for (size_t k = 0; k < 272; ++k)
+          before.push_back("        statement" + std::to_string(k % 40) + "_" + n + "();");
         for (size_t k = 0; k < 45; ++k) after.push_back("helper" + std::to_string(k) + "();");
-        for (size_t k = 0; k < 272; ++k) after.push_back("    statement" + std::to_string(k % 40) + "_" + n + "();");
+        for (size_t k = 0; k < 272; ++k)
+          after.push_back("    statement" + std::to_string(k % 40) + "_" + n + "();");
         for (size_t k = 0; k < 45; ++k) after.push_back("}");
       } else if (shape == "islands") {
         // A function rewritten around re-indented islands of its old lines.
-        for (size_t k = 0; k < 55; ++k) before.push_back("  old" + std::to_string(k) + "_" + n + ";");
+        for (size_t k = 0; k < 55; ++k)
+          before.push_back("  old" + std::to_string(k) + "_" + n + ";");
         for (size_t k = 0; k < 820; ++k) {
-          after.push_back(k % 15 == 7 && k / 15 < 55 ? "\told" + std::to_string(k / 15) + "_" + n + ";"
-                                                      : "new" + std::to_string(k) + ";");
+          after.push_back(k % 15 == 7 && k / 15 < 55
+                              ? "\told" + std::to_string(k / 15) + "_" + n + ";"
+                              : "new" + std::to_string(k) + ";");
         }
       } else {
         // 60 to 250 lines re-added reversed, or shuffled.
         const size_t count = 60 + random_.below(191);
-        for (size_t k = 0; k < count; ++k) before.push_back(codeLine() + " // " + std::to_string(k));
+        for (size_t k = 0; k < count; ++k)
+          before.push_back(codeLine() + " // " + std::to_string(k));
         after = before;
         if (shape == "reversed") {
           std::reverse(after.begin(), after.end());
         } else {
-          for (size_t k = after.size(); k > 1; --k) std::swap(after[k - 1], after[random_.below(k)]);
+          for (size_t k = after.size(); k > 1; --k)
+            std::swap(after[k - 1], after[random_.below(k)]);
         }
       }
       halvesHunk(number, before, after);
@@ -305,9 +325,9 @@ class TDiffGenerator {
 
 // Generates a diff of the given kind ("realistic", "crlf", "reindent", "tiny-files",
 // "long-lines", "unlike", "shuffled", "one-long-line", "short-lines", "empty-text",
-// "lone-crs", "history" (realistic sections as commits of git log -p), and the chunk shapes "table", "moved", "islands", "reversed", "shuffled-chunks")
-// of about `bytes` bytes, handing it to `take` piece by piece. False for an
-// unknown kind.
+// "lone-crs", "history" (realistic sections as commits of git log -p), and the chunk shapes
+// "table", "moved", "islands", "reversed", "shuffled-chunks") of about `bytes` bytes, handing it to
+// `take` piece by piece. False for an unknown kind.
 template <typename Take>
 bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take take) {
   TDiffGenerator generator(seed, kind == "crlf");
@@ -320,7 +340,8 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
   if (kind == "realistic" || kind == "crlf") {
     for (size_t n = 0; generator.written() < bytes; ++n) generator.realisticFile(n), pass();
   } else if (kind == "history") {
-    for (size_t n = 0; generator.written() < bytes; ++n) generator.realisticFile(n, true, n % 3 == 0), pass();
+    for (size_t n = 0; generator.written() < bytes; ++n)
+      generator.realisticFile(n, true, n % 3 == 0), pass();
   } else if (kind == "reindent") {
     generator.reindentedHunk(bytes / 80);
   } else if (kind == "tiny-files") {
@@ -348,6 +369,5 @@ bool generateDiff(const std::string& kind, size_t bytes, uint64_t seed, Take tak
   take(generator.text());
   return true;
 }
-
 
 }  // namespace diffscrub::bench

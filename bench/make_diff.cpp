@@ -29,7 +29,11 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_diff realistic|crlf|history|reindent|tiny-files|long-lines|unlike|shuffled|one-long-line|short-lines|empty-text|lone-crs|table|moved|islands|reversed|shuffled-chunks MEGABYTES [SEED]\n");
+    std::fprintf(stderr,
+                 "usage: make_diff "
+                 "realistic|crlf|history|reindent|tiny-files|long-lines|unlike|shuffled|one-long-"
+                 "line|short-lines|empty-text|lone-crs|table|moved|islands|reversed|shuffled-"
+                 "chunks MEGABYTES [SEED]\n");
     return 2;
   }
   size_t bytes = static_cast<size_t>(std::strtod(argv[2], nullptr) * 1024 * 1024);

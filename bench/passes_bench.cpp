@@ -12,8 +12,10 @@ namespace {
 TChunk reindentedChunk(int32_t lines) {
   TChunk chunk{1, lines, 1, lines, {}};
   chunk.lines.reserve(static_cast<size_t>(lines) * 2);
-  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({TLineText("    statement(" + std::to_string(k) + ");"), ltOld});
-  for (int32_t k = 0; k < lines; ++k) chunk.lines.push_back({TLineText("\tstatement(" + std::to_string(k) + ");"), ltNew});
+  for (int32_t k = 0; k < lines; ++k)
+    chunk.lines.push_back({TLineText("    statement(" + std::to_string(k) + ");"), ltOld});
+  for (int32_t k = 0; k < lines; ++k)
+    chunk.lines.push_back({TLineText("\tstatement(" + std::to_string(k) + ");"), ltNew});
   return chunk;
 }
 
@@ -38,7 +40,9 @@ void BM_StripIdenticalLinesReindented(benchmark::State& state) {
   const TChunk input = reindentedChunk(static_cast<int32_t>(state.range(0)));
   // Kept from copy to copy, as a cleaner keeps its workspace from chunk to chunk.
   TPairingArrays arrays;
-  timeOnCopies(state, input, [&](TChunk& chunk) { stripIdenticalLines(chunk, {wsStart, wsEnd}, oeAsWritten, arrays); });
+  timeOnCopies(state, input, [&](TChunk& chunk) {
+    stripIdenticalLines(chunk, {wsStart, wsEnd}, oeAsWritten, arrays);
+  });
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_StripIdenticalLinesReindented)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -70,7 +70,8 @@ class TCommandLineReader {
   // Adds " (default: true)" to the description when the default is true.
   void declareFlag(std::string_view name, std::string_view description, bool value);
   // Stores the description unchanged.
-  void declareFlag(std::string_view name, std::string_view description, bool value, char abbreviation);
+  void declareFlag(std::string_view name, std::string_view description, bool value,
+                   char abbreviation);
 
   // One line per declared option: "--name", " or -x" or "=", a tab, the description, CR LF.
   std::string availableOptions() const;

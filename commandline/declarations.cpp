@@ -26,7 +26,8 @@ void TCommandLineReader::declareFile(std::string_view name, std::string_view des
   addProperty(name, description, kpFile, value);
 }
 
-void TCommandLineReader::declareInt(std::string_view name, std::string_view description, int32_t value) {
+void TCommandLineReader::declareInt(std::string_view name, std::string_view description,
+                                    int32_t value) {
   std::string text = integerToText(value);
   std::string described(description);
   if (value != 0) described += " (default: " + text + ")";
@@ -37,19 +38,22 @@ void TCommandLineReader::declareFloat(std::string_view name, std::string_view de
                                       long double value) {
   // General form, at most 15 significant digits, with "." whatever the locale.
   char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
-  addProperty(name, description, kpFloat, std::string_view(digits, static_cast<size_t>(result.ptr - digits)))
+  auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+  addProperty(name, description, kpFloat,
+              std::string_view(digits, static_cast<size_t>(result.ptr - digits)))
       ->floatValue = value;
 }
 
-void TCommandLineReader::declareFlag(std::string_view name, std::string_view description, bool value) {
+void TCommandLineReader::declareFlag(std::string_view name, std::string_view description,
+                                     bool value) {
   std::string described(description);
   if (value) described += " (default: true)";
   declareFlag(name, described, value, 0);
 }
 
-void TCommandLineReader::declareFlag(std::string_view name, std::string_view description, bool value,
-                                     char abbreviation) {
+void TCommandLineReader::declareFlag(std::string_view name, std::string_view description,
+                                     bool value, char abbreviation) {
   PProperty flag = addProperty(name, description, kpFlag, "");
   flag->flagValue = value;
   flag->flagDefault = value;

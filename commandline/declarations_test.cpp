@@ -19,8 +19,13 @@ TEST(TCommandLineReaderTest, StartsEmptyWithErrorsShown) {
 
 TEST(TCommandLineReaderTest, DeclarationsStoreDefaultsAndBuildTheHelpText) {
   TCommandLineReader reader;
-  reader.declareFlag("strip-identical-lines", "If unmodified lines are stored as modified, they are converted to unmodified ones", true);
-  reader.declareInt("max-unchanged-lines", "Removes unmodified lines at the start/end of a chunk if there are more (use -1 for infinity)", 3);
+  reader.declareFlag(
+      "strip-identical-lines",
+      "If unmodified lines are stored as modified, they are converted to unmodified ones", true);
+  reader.declareInt("max-unchanged-lines",
+                    "Removes unmodified lines at the start/end of a chunk if there are more (use "
+                    "-1 for infinity)",
+                    3);
   reader.declareInt("Zero", "Plain", 0);
   reader.declareInt("minus", "Negative", -1);
   reader.declareFlag("quiet", "Off by default", false);
@@ -31,8 +36,10 @@ TEST(TCommandLineReaderTest, DeclarationsStoreDefaultsAndBuildTheHelpText) {
   reader.declareInt("zero", "Declared twice", 5);
 
   EXPECT_EQ(reader.availableOptions(),
-            "--strip-identical-lines\tIf unmodified lines are stored as modified, they are converted to unmodified ones (default: true)\r\n"
-            "--max-unchanged-lines=\tRemoves unmodified lines at the start/end of a chunk if there are more (use -1 for infinity) (default: 3)\r\n"
+            "--strip-identical-lines\tIf unmodified lines are stored as modified, they are "
+            "converted to unmodified ones (default: true)\r\n"
+            "--max-unchanged-lines=\tRemoves unmodified lines at the start/end of a chunk if there "
+            "are more (use -1 for infinity) (default: 3)\r\n"
             "--zero=\tPlain\r\n"
             "--minus=\tNegative (default: -1)\r\n"
             "--quiet\tOff by default\r\n"

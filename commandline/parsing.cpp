@@ -111,7 +111,8 @@ void TCommandLineReader::parse(std::string_view text) {
           option->found = true;
         }
       } else {
-        if (cursor + 1 == text.size() || text[cursor + 1] == ' ') raiseParseError(text.substr(cursor));
+        if (cursor + 1 == text.size() || text[cursor + 1] == ' ')
+          raiseParseError(text.substr(cursor));
         // A cluster of short flags; it leaves a pending option pending.
         for (++cursor; cursor < text.size() && text[cursor] != ' '; ++cursor) {
           for (TProperty& property : properties) {

@@ -34,9 +34,14 @@ std::string summary(const TCommandLineReader& reader) {
   for (const TProperty& p : reader.properties) {
     text += p.name + "=";
     switch (p.kind) {
-      case kpInt: text += integerToText(p.intValue); break;
-      case kpFlag: text += p.flagValue ? "1" : "0"; break;
-      default: text += p.valueText;
+      case kpInt:
+        text += integerToText(p.intValue);
+        break;
+      case kpFlag:
+        text += p.flagValue ? "1" : "0";
+        break;
+      default:
+        text += p.valueText;
     }
     text += p.found ? "* " : " ";
   }
@@ -52,28 +57,64 @@ const std::string defaults =
 TEST(ParseTest, ReadsEveryFormOfOptionAndValue) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", defaults},
-      {"--max-unchanged-lines=5 ", "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines 5 ", "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines= 5 ", "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--Max-Unchanged-Lines=$10 ", "max-unchanged-lines=16* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--disable-strip-identical-lines --enable-verbose-read-chunks ", "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--Disable-strip-identical-lines --ENABLE-verbose-read-chunks ", "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--strip-identical-lines --strip-identical-lines --verbose-read-chunks ", "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines=5 ",
+       "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines 5 ",
+       "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines= 5 ",
+       "max-unchanged-lines=5* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--Max-Unchanged-Lines=$10 ",
+       "max-unchanged-lines=16* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--disable-strip-identical-lines --enable-verbose-read-chunks ",
+       "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--Disable-strip-identical-lines --ENABLE-verbose-read-chunks ",
+       "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--strip-identical-lines --strip-identical-lines --verbose-read-chunks ",
+       "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=1* name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
       // An unquoted -1 is a cluster of short flags: the option stays pending and unchanged.
-      {"--max-unchanged-lines -1 ", "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines=-1 ", "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines='-1' ", "max-unchanged-lines=-1* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines \"-1\" ", "max-unchanged-lines=-1* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--max-unchanged-lines -ab 7 ", "max-unchanged-lines=7* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=1* b-flag=1* also-a=1* |"},
+      {"--max-unchanged-lines -1 ",
+       "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines=-1 ",
+       "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines='-1' ",
+       "max-unchanged-lines=-1* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines \"-1\" ",
+       "max-unchanged-lines=-1* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines -ab 7 ",
+       "max-unchanged-lines=7* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=1* b-flag=1* also-a=1* |"},
       {"-A -z ", defaults},
       {"\"--max-unchanged-lines=5 x\" ", defaults + " [--max-unchanged-lines=5 x]"},
-      {"--name \"a b\" ", "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=a b* ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--name=it's ", "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=it's* ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--name 'open to the end ", "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=open to the end * ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
-      {"--ratio=2.5 ", "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=2.5* a-flag=0 b-flag=0 also-a=0 |"},
-      {"--strip-identical-lines=x ", "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 | [x]"},
+      {"--name \"a b\" ",
+       "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=a b* ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--name=it's ",
+       "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=it's* ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--name 'open to the end ",
+       "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=open to the end * "
+       "ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
+      {"--ratio=2.5 ",
+       "max-unchanged-lines=3 strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=2.5* "
+       "a-flag=0 b-flag=0 also-a=0 |"},
+      {"--strip-identical-lines=x ",
+       "max-unchanged-lines=3 strip-identical-lines=0* verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 | [x]"},
       {"--enable-max-unchanged-lines --disable-nothing ", defaults},
-      {"--max-unchanged-lines ", "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 |"},
+      {"--max-unchanged-lines ",
+       "max-unchanged-lines=3* strip-identical-lines=1 verbose-read-chunks=0 name=none ratio=0.5 "
+       "a-flag=0 b-flag=0 also-a=0 |"},
       {"x 'y z' \"w\"  /tmp/p ", defaults + " [x] [y z] [w] [/tmp/p]"},
   };
   for (const auto& [text, expected] : cases) {
@@ -102,7 +143,9 @@ TEST(ParseTest, ParsingAgainResetsFoundAndPositionalsButNotValues) {
   declareOptions(reader);
   reader.parse("--max-unchanged-lines=9 --strip-identical-lines p ");
   reader.parse("q ");
-  EXPECT_EQ(summary(reader), "max-unchanged-lines=9 strip-identical-lines=0 verbose-read-chunks=0 name=none ratio=0.5 a-flag=0 b-flag=0 also-a=0 | [q]");
+  EXPECT_EQ(summary(reader),
+            "max-unchanged-lines=9 strip-identical-lines=0 verbose-read-chunks=0 name=none "
+            "ratio=0.5 a-flag=0 b-flag=0 also-a=0 | [q]");
 }
 
 struct ErrorCase {
@@ -142,15 +185,17 @@ TEST(ParseTest, WithoutDeclarationsNoOptionIsAllowed) {
   reader.errorHook = recordError;
   hookCalls.clear();
   EXPECT_THROW_MSG(reader.parse("pos --x "), ECommandLineParseException, "Error before  ");
-  EXPECT_EQ(hookCalls, (std::vector<std::string>{
-                           "Parse error at this position:  \r\nyou are not allowed to use command line options starting with -"}));
+  EXPECT_EQ(hookCalls,
+            (std::vector<std::string>{"Parse error at this position:  \r\nyou are not allowed to "
+                                      "use command line options starting with -"}));
 }
 
 TEST(ParseTest, QuotedValuesThatAreNoNumbersRaiseTheConversionFailure) {
   TCommandLineReader reader;
   declareOptions(reader);
   hookCalls.clear();
-  EXPECT_THROW_MSG(reader.parse("--max-unchanged-lines='abc' "), EConvertError, "\"abc\" is an invalid integer");
+  EXPECT_THROW_MSG(reader.parse("--max-unchanged-lines='abc' "), EConvertError,
+                   "\"abc\" is an invalid integer");
   EXPECT_THROW_MSG(reader.parse("--ratio \"x\" "), EConvertError, "\"x\" is an invalid float");
   EXPECT_TRUE(hookCalls.empty());
   EXPECT_FALSE(reader.parsed);

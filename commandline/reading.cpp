@@ -17,23 +17,28 @@ PProperty TCommandLineReader::readable(std::string_view name) {
   return findProperty(name);
 }
 
-std::string TCommandLineReader::readString(std::string_view name) { return readable(name)->valueText; }
+std::string TCommandLineReader::readString(std::string_view name) {
+  return readable(name)->valueText;
+}
 
 int32_t TCommandLineReader::readInt(std::string_view name) {
   PProperty property = readable(name);
-  if (property->kind != kpInt) throw ECommandLineParseException("No integer property: " + std::string(name));
+  if (property->kind != kpInt)
+    throw ECommandLineParseException("No integer property: " + std::string(name));
   return property->intValue;
 }
 
 long double TCommandLineReader::readFloat(std::string_view name) {
   PProperty property = readable(name);
-  if (property->kind != kpFloat) throw ECommandLineParseException("No extended property: " + std::string(name));
+  if (property->kind != kpFloat)
+    throw ECommandLineParseException("No extended property: " + std::string(name));
   return property->floatValue;
 }
 
 bool TCommandLineReader::readFlag(std::string_view name) {
   PProperty property = readable(name);
-  if (property->kind != kpFlag) throw ECommandLineParseException("No flag property: " + std::string(name));
+  if (property->kind != kpFlag)
+    throw ECommandLineParseException("No flag property: " + std::string(name));
   return property->flagValue;
 }
 

@@ -9,7 +9,8 @@ namespace diffscrub {
 namespace {
 
 // This test program's own command line, as the driver hands it over at start-up.
-const char* const arguments[] = {"/usr/bin/my prog", "--max-unchanged-lines", "007", "--name", "two words", "pos"};
+const char* const arguments[] = {
+    "/usr/bin/my prog", "--max-unchanged-lines", "007", "--name", "two words", "pos"};
 const bool argumentsHandedOver = (setProcessArguments(6, arguments), true);
 
 int hookCalls = 0;
@@ -18,11 +19,13 @@ void countError(const std::string&) { ++hookCalls; }
 TEST(CommandLineTextTest, JoinsQuotesAndCutsArguments) {
   EXPECT_EQ(joinCommandLine({}), "");
   EXPECT_EQ(joinCommandLine({"prog"}), "prog ");
-  EXPECT_EQ(joinCommandLine({"my prog", "a", "b \"c\"", "x\ty"}), "\"my prog\" a \"b \"c\"\" x\ty ");
+  EXPECT_EQ(joinCommandLine({"my prog", "a", "b \"c\"", "x\ty"}),
+            "\"my prog\" a \"b \"c\"\" x\ty ");
   std::string huge(200000, 'a');
   EXPECT_EQ(joinCommandLine({huge}), std::string(131070, 'a') + " ");
   EXPECT_TRUE(argumentsHandedOver);
-  EXPECT_EQ(commandLineText(), "\"/usr/bin/my prog\" --max-unchanged-lines 007 --name \"two words\" pos ");
+  EXPECT_EQ(commandLineText(),
+            "\"/usr/bin/my prog\" --max-unchanged-lines 007 --name \"two words\" pos ");
 }
 
 TEST(CommandLineTextTest, TheProgramNameIsRemovedWhole) {
@@ -58,8 +61,10 @@ TEST(NamedReadTest, UndeclaredNamesAndWrongKindsFail) {
   reader.declareInt("count", "", 3);
   reader.parse("");
   EXPECT_THROW_MSG(reader.readFlag("Nope"), ECommandLineParseException, "Property not found: nope");
-  EXPECT_THROW_MSG(reader.readInt("Strip-File-Ending"), ECommandLineParseException, "No integer property: Strip-File-Ending");
-  EXPECT_THROW_MSG(reader.readFloat("Count"), ECommandLineParseException, "No extended property: Count");
+  EXPECT_THROW_MSG(reader.readInt("Strip-File-Ending"), ECommandLineParseException,
+                   "No integer property: Strip-File-Ending");
+  EXPECT_THROW_MSG(reader.readFloat("Count"), ECommandLineParseException,
+                   "No extended property: Count");
   EXPECT_THROW_MSG(reader.readFlag("count"), ECommandLineParseException, "No flag property: count");
   EXPECT_EQ(reader.readString("count"), "3");
   reader.parse("--count=3 ");

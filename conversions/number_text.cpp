@@ -101,7 +101,8 @@ int32_t textToInteger(std::string_view text) {
   if (base == 10) {
     // The whole signed range and nothing beyond it.
     if (value > (negative ? 2147483648u : 2147483647u)) rejectInteger(text);
-    return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(value)
+                                         : static_cast<int64_t>(value));
   }
   // Other bases give 32 bits read as a signed number; a minus negates with wrap-around.
   uint32_t bits = static_cast<uint32_t>(value);

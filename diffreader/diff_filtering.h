@@ -7,8 +7,8 @@
 // line edits that the passes share, and one file pair for each pass.
 
 #include "diffreader/cleaning/chunk_headings.h"
-#include "diffreader/cleaning/cleaning_workspace.h"
 #include "diffreader/cleaning/chunk_stripping.h"
+#include "diffreader/cleaning/cleaning_workspace.h"
 #include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/file_endings.h"
 #include "diffreader/cleaning/identical_lines.h"
@@ -17,5 +17,5 @@
 #include "diffreader/cleaning/line_realignment.h"
 #include "diffreader/cleaning/pass_forms.h"
 #include "diffreader/cleaning/shape_as_read.h"
-#include "diffreader/text_prefetch.h"
 #include "diffreader/diff_model.h"
+#include "diffreader/text_prefetch.h"

@@ -76,14 +76,14 @@ using TVerbatimLines = std::pmr::vector<TLineText>;
 
 // How a section is written around its chunks.
 enum TSectionForm : uint8_t {
-  sfIndex,   // an Index section: index header by the writer's rule, both counts of a range
-  sfGit,     // opened by its "diff --git" line: no index header, file lines only while it
-             // has chunks or never had any
-  sfText,    // lines outside any section, or a section kept as it stands: only `header`
-  sfPlain,   // a section of "--- "/"+++ " lines and hunks alone: no index header; both
-             // counts of a range only where it is the one section written
-  sfKept,    // a section kept as it stands (a merge's combined diff): `header` holds it as
-             // an sfText entry's, and it is never dropped
+  sfIndex,      // an Index section: index header by the writer's rule, both counts of a range
+  sfGit,        // opened by its "diff --git" line: no index header, file lines only while it
+                // has chunks or never had any
+  sfText,       // lines outside any section, or a section kept as it stands: only `header`
+  sfPlain,      // a section of "--- "/"+++ " lines and hunks alone: no index header; both
+                // counts of a range only where it is the one section written
+  sfKept,       // a section kept as it stands (a merge's combined diff): `header` holds it as
+                // an sfText entry's, and it is never dropped
   sfRecursive,  // opened by the "diff" line of diff -r or hg: that line in `header`, no index
                 // header
 };
@@ -126,9 +126,7 @@ struct TDiffFileEntry {
 inline bool isChangeInItself(const TDiffFileEntry& entry) { return entry.changeInItself; }
 
 // Whether an entry is a section that git wrote, opened by its "diff --git" line.
-inline bool isGitSection(const TDiffFileEntry& entry) {
-  return entry.form == sfGit;
-}
+inline bool isGitSection(const TDiffFileEntry& entry) { return entry.form == sfGit; }
 
 // The whole diff, one entry per file section in input order.
 using TMultipleDiffFiles = std::vector<TDiffFileEntry>;

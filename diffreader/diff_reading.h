@@ -11,5 +11,5 @@
 #include "diffreader/reading/index_form.h"
 #include "diffreader/reading/parse_error.h"
 #include "diffreader/reading/progress_lines.h"
-#include "diffreader/reading/section_sink.h"
 #include "diffreader/reading/section_scan.h"
+#include "diffreader/reading/section_sink.h"

@@ -10,7 +10,8 @@ namespace diffscrub {
 // whose texts lie elsewhere, or far apart, is left alone. Only a hint: nothing is read.
 inline void prefetchTexts(const TDiffFile& file) {
 #if defined(__GNUC__)
-  if (file.chunks.empty() || file.chunks.front().lines.empty() || file.chunks.back().lines.empty()) return;
+  if (file.chunks.empty() || file.chunks.front().lines.empty() || file.chunks.back().lines.empty())
+    return;
   const char* from = file.chunks.front().lines.front().text.data();
   const char* to = file.chunks.back().lines.back().text.data();
   if (from == nullptr || to == nullptr || to < from || to - from > 65536) return;

@@ -88,7 +88,9 @@ TLostInputReport::~TLostInputReport() { sigaction(SIGBUS, &previousBusAction, nu
 
 void writeOutOfMemoryReport() noexcept { writeUnbuffered(outOfMemoryReport); }
 
-void reportExhaustionOnTermination() noexcept { previousTerminate = std::set_terminate(endOnTermination); }
+void reportExhaustionOnTermination() noexcept {
+  previousTerminate = std::set_terminate(endOnTermination);
+}
 
 void writeFatalReport(TTextOutput& out, const std::exception_ptr& failure) noexcept {
   try {

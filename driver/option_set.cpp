@@ -22,24 +22,35 @@ constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
 }  // namespace
 
 void declareProgramOptions(TCommandLineReader& reader) {
-  reader.declareFlag(stripIdenticalLinesOption,
-                     "If unmodified lines are stored as modified, they are converted to unmodified ones", true);
+  reader.declareFlag(
+      stripIdenticalLinesOption,
+      "If unmodified lines are stored as modified, they are converted to unmodified ones", true);
   reader.declareFlag(stripUnmodifiedChunksOption, "Removes chunks which aren't modified", true);
   reader.declareFlag(stripUnmodifiedFilesOption,
                      "Remove files which aren't modified (implies strip-unmodified-chunks)", true);
   reader.declareFlag(stripFileEndingOption, "Don't care if the file ends with a new line", true);
-  reader.declareFlag(ignoreStartingWhitespaceOption, "Ignore change of white space at line start", true);
-  reader.declareFlag(ignoreEndingWhitespaceOption, "Ignore change of white space at line end", true);
+  reader.declareFlag(ignoreStartingWhitespaceOption, "Ignore change of white space at line start",
+                     true);
+  reader.declareFlag(ignoreEndingWhitespaceOption, "Ignore change of white space at line end",
+                     true);
   reader.declareInt(maxUnchangedLinesOption,
-                    "Removes unmodified lines at the start/end of a chunk if there are more (use -1 for infinity)", 3);
-  reader.declareFlag(verboseReadFilesOption, "Prints a list of all files contained in the diff while reading", true);
-  reader.declareFlag(verboseReadChunksOption, "Prints a list of all chunks contained in the diff", false);
-  reader.declareFlag(realignLinesOption,
-                     "Finds unmodified lines stored as modified anywhere in a chunk, by aligning its old and new lines afresh",
+                    "Removes unmodified lines at the start/end of a chunk if there are more (use "
+                    "-1 for infinity)",
+                    3);
+  reader.declareFlag(verboseReadFilesOption,
+                     "Prints a list of all files contained in the diff while reading", true);
+  reader.declareFlag(verboseReadChunksOption, "Prints a list of all chunks contained in the diff",
                      false);
-  reader.declareFlag(ignoreInnerWhitespaceOption, "Ignore change of white space inside a line", false);
-  reader.declareFlag(ignoreFileEndingOption,
-                     "Ignore change of the new line at file end, but keep the marker after lines that stay", false);
+  reader.declareFlag(realignLinesOption,
+                     "Finds unmodified lines stored as modified anywhere in a chunk, by aligning "
+                     "its old and new lines afresh",
+                     false);
+  reader.declareFlag(ignoreInnerWhitespaceOption, "Ignore change of white space inside a line",
+                     false);
+  reader.declareFlag(
+      ignoreFileEndingOption,
+      "Ignore change of the new line at file end, but keep the marker after lines that stay",
+      false);
 }
 
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {
@@ -84,7 +95,8 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
   onEachChunk(entry.diff, [this](TChunk& chunk) {
     if (settings_.stripMarkers) stripFileEnding(chunk);
     if (settings_.stripIdentical && settings_.pairFileEndings) {
-      withFileEndingsAside(chunk, [this](TChunk& paired, TOldEnding ending) { pairIdenticalLines(paired, ending); });
+      withFileEndingsAside(
+          chunk, [this](TChunk& paired, TOldEnding ending) { pairIdenticalLines(paired, ending); });
     } else if (settings_.stripIdentical) {
       pairIdenticalLines(chunk, oeAsWritten);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "commandline/command_line_reader.h"
-#include "diffreader/diff_model.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/diff_model.h"
 #include "diffreader/diff_reading.h"
 
 namespace diffscrub {
@@ -20,7 +20,7 @@ TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader);
 struct TFilterSettings {
   bool stripMarkers = false;
   bool stripIdentical = false;
-  bool realign = false;  // identical lines are found by re-aligning each chunk
+  bool realign = false;          // identical lines are found by re-aligning each chunk
   bool pairFileEndings = false;  // markers are out of the way while lines pair, then come back
   TWhiteSpaceIgnore ignore;
   bool stripChunks = false;
@@ -47,7 +47,7 @@ class TSectionCleaner {
   void pairIdenticalLines(TChunk& chunk, TOldEnding ending);
 
   const TFilterSettings settings_;
-  TContextSeen contextSeen_;  // from section to section
+  TContextSeen contextSeen_;      // from section to section
   TCleaningWorkspace workspace_;  // the passes' working arrays, this cleaner's alone
 };
 

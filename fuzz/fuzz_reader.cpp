@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::pmr::monotonic_buffer_resource blocks;
   // Text is kept in stretches that depend on where its bytes are, so models compare by
   // their dumps, which show text a line at a time.
-  auto dump = [](const std::optional<TMultipleDiffFiles>& read) { return read ? fuzz::dump(*read) : "rejected"; };
-  fuzz::require(dump(fuzz::readBytes(bytes, fuzz::TInputHolding::ihKeptInBlocks, &blocks)) == dump(files),
-                "input kept in blocks reads the same");
+  auto dump = [](const std::optional<TMultipleDiffFiles>& read) {
+    return read ? fuzz::dump(*read) : "rejected";
+  };
+  fuzz::require(
+      dump(fuzz::readBytes(bytes, fuzz::TInputHolding::ihKeptInBlocks, &blocks)) == dump(files),
+      "input kept in blocks reads the same");
   fuzz::require(dump(fuzz::readBytes(bytes, fuzz::TInputHolding::ihInMemory)) == dump(files),
                 "input in memory reads the same");
   if (!files || !fuzz::countsAgree(*files) || !fuzz::readsBackTheSame(*files)) return 0;
@@ -29,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written.empty()) return 0;
   auto again = fuzz::readBytes(written);
   fuzz::require(again.has_value(), "the written form reads");
-  fuzz::require(fuzz::writeModel(*again, fuzz::lineEndOf(written)) == written, "the written form reads back as itself");
+  fuzz::require(fuzz::writeModel(*again, fuzz::lineEndOf(written)) == written,
+                "the written form reads back as itself");
   return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
+#include "diffreader/testing/diff_dump.h"
 #include "driver/section_pipeline.h"
 #include "runtime/exception.h"
 
@@ -20,12 +20,16 @@ class NullSink : public TByteSink {
 
 // Makes `held` an input of `bytes` (whose source, in small pieces that split CR LF pairs too,
 // is `source`) held the given way.
-void holdInput(std::optional<TTextInput>& held, TMemorySource& source, std::string_view bytes, TInputHolding holding,
-               std::pmr::memory_resource* blocks) {
+void holdInput(std::optional<TTextInput>& held, TMemorySource& source, std::string_view bytes,
+               TInputHolding holding, std::pmr::memory_resource* blocks) {
   switch (holding) {
     case TInputHolding::ihCopied:
-    case TInputHolding::ihKeptInBlocks: held.emplace(source, *blocks, 16); break;
-    case TInputHolding::ihInMemory: held.emplace(bytes); break;
+    case TInputHolding::ihKeptInBlocks:
+      held.emplace(source, *blocks, 16);
+      break;
+    case TInputHolding::ihInMemory:
+      held.emplace(bytes);
+      break;
   }
 }
 
@@ -51,7 +55,8 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, TInputHoldin
   return TMultipleDiffFiles(files);
 }
 
-std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
+std::optional<std::string> cleanSectionBySection(std::string_view bytes,
+                                                 const TFilterSettings& settings,
                                                  TInputHolding holding) {
   TMemorySource source{std::string(bytes), 7};
   std::pmr::monotonic_buffer_resource store;
@@ -74,7 +79,9 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes, const T
 
 std::string dump(const TMultipleDiffFiles& files) { return dumpDiff(files); }
 
-std::string writeModel(const TMultipleDiffFiles& files, char lineEnd) { return writtenDiff(files, lineEnd); }
+std::string writeModel(const TMultipleDiffFiles& files, char lineEnd) {
+  return writtenDiff(files, lineEnd);
+}
 
 bool countsAgree(const TMultipleDiffFiles& files) {
   for (const TDiffFileEntry& entry : files) {
@@ -107,7 +114,9 @@ bool readsBackTheSame(const TMultipleDiffFiles& files) {
 }
 
 char lineEndOf(std::string_view bytes) {
-  return bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos ? '\r' : '\n';
+  return bytes.find('\n') == std::string_view::npos && bytes.find('\r') != std::string_view::npos
+             ? '\r'
+             : '\n';
 }
 
 size_t sectionCount(const TMultipleDiffFiles& files) {

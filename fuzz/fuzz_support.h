@@ -29,7 +29,8 @@ enum class TInputHolding { ihCopied, ihKeptInBlocks, ihInMemory };
 
 // The model of `bytes`, or nothing when the program rejects them (with its own error). Its
 // texts may point into `blocks` or into `bytes`, which must then outlive it.
-std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, TInputHolding holding = TInputHolding::ihCopied,
+std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes,
+                                            TInputHolding holding = TInputHolding::ihCopied,
                                             std::pmr::memory_resource* blocks = nullptr);
 
 // A readable dump of a model, its text shown a line at a time.
@@ -40,7 +41,8 @@ std::string writeModel(const TMultipleDiffFiles& files, char lineEnd = '\n');
 
 // What the program writes for `bytes` when it cleans them section by section with the given
 // passes, or nothing when it rejects them.
-std::optional<std::string> cleanSectionBySection(std::string_view bytes, const TFilterSettings& settings,
+std::optional<std::string> cleanSectionBySection(std::string_view bytes,
+                                                 const TFilterSettings& settings,
                                                  TInputHolding holding = TInputHolding::ihCopied);
 
 // Whether every chunk's counters equal the number of lines on its sides.

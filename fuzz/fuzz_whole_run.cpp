@@ -1,7 +1,8 @@
 // A whole run in memory: read, clean with an option set taken from the first two bytes
-// (re-alignment and the final newline as whitespace included), write, read back. The filter stage must give what the passes give one after the other over
-// the whole diff; counts that agreed on input agree after every pass; the output reads back
-// as itself; the input with CR LF line ends gives the output with CR LF line ends.
+// (re-alignment and the final newline as whitespace included), write, read back. The filter stage
+// must give what the passes give one after the other over the whole diff; counts that agreed on
+// input agree after every pass; the output reads back as itself; the input with CR LF line ends
+// gives the output with CR LF line ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,19 +28,26 @@ struct Options {
   bool ignoreFileEnding;
 
   std::string commandLine() const {
-    auto flag = [](bool on, const char* name) { return std::string(on ? "--enable-" : "--disable-") + name + " "; };
+    auto flag = [](bool on, const char* name) {
+      return std::string(on ? "--enable-" : "--disable-") + name + " ";
+    };
     return flag(stripMarkers, "strip-file-ending") + flag(stripIdentical, "strip-identical-lines") +
-           flag(ignoreStart, "ignore-starting-whitespace") + flag(ignoreEnd, "ignore-ending-whitespace") +
-           flag(stripChunks, "strip-unmodified-chunks") + flag(stripFiles, "strip-unmodified-files") +
-           "--max-unchanged-lines='" + std::to_string(maximum) + "' " + flag(realign, "realign-lines") +
-           flag(ignoreInner, "ignore-inner-whitespace") + flag(ignoreFileEnding, "ignore-file-ending");
+           flag(ignoreStart, "ignore-starting-whitespace") +
+           flag(ignoreEnd, "ignore-ending-whitespace") +
+           flag(stripChunks, "strip-unmodified-chunks") +
+           flag(stripFiles, "strip-unmodified-files") + "--max-unchanged-lines='" +
+           std::to_string(maximum) + "' " + flag(realign, "realign-lines") +
+           flag(ignoreInner, "ignore-inner-whitespace") +
+           flag(ignoreFileEnding, "ignore-file-ending");
   }
 };
 
 // The passes one after the other over the whole diff, in the driver's order, checking the
 // counters after each.
 void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgreed) {
-  auto check = [&] { fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree"); };
+  auto check = [&] {
+    fuzz::require(!countsAgreed || fuzz::countsAgree(files), "counts still agree");
+  };
   noteContextShape(files);
   noteHeadingStyle(files);
   if (o.stripMarkers && !o.ignoreFileEnding) stripFileEnding(files), check();
@@ -52,7 +60,8 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
       onEachFile(files, [&](TDiffFile& file) {
         onEachChunk(file, [&](TChunk& chunk) {
           withFileEndingsAside(chunk, [&](TChunk& paired, TOldEnding ending) {
-            o.realign ? realignLines(paired, ignore, ending) : stripIdenticalLines(paired, ignore, ending);
+            o.realign ? realignLines(paired, ignore, ending)
+                      : stripIdenticalLines(paired, ignore, ending);
           });
         });
       });
@@ -72,9 +81,16 @@ void runPassesInTurn(const Options& o, TMultipleDiffFiles& files, bool countsAgr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   TRunArena arena;
-  const Options options{(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0,
-                        (data[0] & 16) != 0, (data[0] & 32) != 0, static_cast<int32_t>(data[1] % 16) - 3,
-                        (data[0] & 64) != 0, (data[0] & 128) != 0, (data[1] & 16) != 0};
+  const Options options{(data[0] & 1) != 0,
+                        (data[0] & 2) != 0,
+                        (data[0] & 4) != 0,
+                        (data[0] & 8) != 0,
+                        (data[0] & 16) != 0,
+                        (data[0] & 32) != 0,
+                        static_cast<int32_t>(data[1] % 16) - 3,
+                        (data[0] & 64) != 0,
+                        (data[0] & 128) != 0,
+                        (data[1] & 16) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
   // Where every line ends in LF alone, the same input with CR LF ends must read alike and
   // keep them.
@@ -87,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto files = fuzz::readBytes(input);
   if (!files) {
     fuzz::require(!fuzz::cleanSectionBySection(input, {}), "section by section rejects it too");
-    if (crLfTwin) fuzz::require(!fuzz::readBytes(withCrLf(input)), "its CR LF twin is rejected too");
+    if (crLfTwin)
+      fuzz::require(!fuzz::readBytes(withCrLf(input)), "its CR LF twin is rejected too");
     return 0;
   }
   const bool countsAgreed = fuzz::countsAgree(*files);
@@ -114,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (crLfTwin) {
     const auto twinWritten = fuzz::cleanSectionBySection(withCrLf(input), settings);
-    fuzz::require(twinWritten == withCrLf(inTurnWritten), "its CR LF twin writes the same with CR LF ends");
+    fuzz::require(twinWritten == withCrLf(inTurnWritten),
+                  "its CR LF twin writes the same with CR LF ends");
   }
 
   // Where no section went, the output reads back as itself. (Where one went, the text around

@@ -51,7 +51,8 @@ void TDescriptorSink::writeGathered(const std::string_view* pieces, size_t count
     while (used > 0) {
       ssize_t n = calls_.writev(fd_, next, static_cast<int>(used));
       if (n <= 0) {
-        bool nothingLeft = n == 0 && std::all_of(next, next + used, [](const iovec& v) { return v.iov_len == 0; });
+        bool nothingLeft =
+            n == 0 && std::all_of(next, next + used, [](const iovec& v) { return v.iov_len == 0; });
         if (nothingLeft) break;
         afterFailedWrite(n);
         continue;

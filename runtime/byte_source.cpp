@@ -17,7 +17,8 @@ size_t TDescriptorSource::read(char* buffer, size_t size) {
     if (error == EAGAIN || error == EWOULDBLOCK) {
       // A non-blocking descriptor: sleep until there is something to read instead of spinning.
       struct pollfd wanted = {fd_, POLLIN, 0};
-      if (calls_.poll(&wanted, 1, -1) < 0 && errno != EINTR) throw EInOutError(readFailureMessage(errno));
+      if (calls_.poll(&wanted, 1, -1) < 0 && errno != EINTR)
+        throw EInOutError(readFailureMessage(errno));
       continue;
     }
     throw EInOutError(readFailureMessage(error));

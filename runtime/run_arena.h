@@ -36,7 +36,9 @@ class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper 
 
   void* do_allocate(size_t bytes, size_t alignment) override;
   void do_deallocate(void*, size_t, size_t) override {}
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
 
   // A fresh block of at least `bytes`, aligned to a huge page.
   void addBlock(size_t bytes);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "runtime/growable_block.h"
-#include "runtime/text_input.h"
 #include "runtime/mapped_file.h"
+#include "runtime/text_input.h"
 #include "runtime/text_output.h"
 
 namespace diffscrub {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <poll.h>
-#include <sys/uio.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace diffscrub {
 

@@ -6,13 +6,19 @@
 namespace diffscrub {
 
 TTextInput::TTextInput(TByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize)
-    : source_(&source), keepIn_(&keepIn), growableIn_(dynamic_cast<TGrowableBlockKeeper*>(&keepIn)),
-      buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))), blockSize_(blockSize),
+    : source_(&source),
+      keepIn_(&keepIn),
+      growableIn_(dynamic_cast<TGrowableBlockKeeper*>(&keepIn)),
+      buffer_(static_cast<char*>(keepIn.allocate(blockSize, 1))),
+      blockSize_(blockSize),
       capacity_(blockSize) {}
 
 TTextInput::TTextInput(std::string_view bytes)
-    : buffer_(const_cast<char*>(bytes.empty() ? "" : bytes.data())), blockSize_(bytes.size()),
-      capacity_(bytes.size()), end_(bytes.size()), exhausted_(true) {}
+    : buffer_(const_cast<char*>(bytes.empty() ? "" : bytes.data())),
+      blockSize_(bytes.size()),
+      capacity_(bytes.size()),
+      end_(bytes.size()),
+      exhausted_(true) {}
 
 void TTextInput::moveUnreadTo(char* target, size_t& scan) {
   dropWindow();
@@ -59,7 +65,8 @@ bool TTextInput::fill(size_t& scan) {
     } else if (size > blockSize_ && growableIn_ != nullptr) {
       // A grown block left behind keeps only the lines taken from it; the start of the line
       // being read moves on with it, and the pages that held nothing else go back.
-      TGrowableBlock* left = growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
+      TGrowableBlock* left =
+          growing_ != nullptr && buffer_ == growing_->data() ? growing_ : nullptr;
       size_t taken = keptFrom();
       growing_ = &growableIn_->keepGrowableBlock(size);
       moveUnreadTo(growing_->data(), scan);

@@ -32,7 +32,8 @@ class TTextInput {
  public:
   static constexpr size_t keptBlockSize = 1024 * 1024;
 
-  TTextInput(TByteSource& source, std::pmr::memory_resource& keepIn, size_t blockSize = keptBlockSize);
+  TTextInput(TByteSource& source, std::pmr::memory_resource& keepIn,
+             size_t blockSize = keptBlockSize);
   explicit TTextInput(std::string_view bytes);
 
   // The next line without its terminator; at the end of the input an empty line with no
@@ -131,7 +132,9 @@ class TTextInput {
 
   // For bytes already in memory, how many are left after the lines read so far; otherwise
   // SIZE_MAX, as nothing is known.
-  size_t bytesLeftInMemory() const noexcept { return source_ == nullptr ? end_ - begin_ : SIZE_MAX; }
+  size_t bytesLeftInMemory() const noexcept {
+    return source_ == nullptr ? end_ - begin_ : SIZE_MAX;
+  }
 
  private:
   // atEnd() once every buffered byte is taken.
@@ -211,9 +214,11 @@ class TTextInput {
     return from;
 #else
     // CR is rare: it is looked for only up to the LF.
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* lf =
+        static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
     const char* limit = lf != nullptr ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(from, secondLineEnd_, static_cast<size_t>(limit - from)));
+    const char* cr = static_cast<const char*>(
+        std::memchr(from, secondLineEnd_, static_cast<size_t>(limit - from)));
     return cr != nullptr ? cr : limit;
 #endif
   }
@@ -223,11 +228,11 @@ class TTextInput {
     return line;
   }
 
-  TByteSource* source_ = nullptr;              // none for bytes already in memory
+  TByteSource* source_ = nullptr;                // none for bytes already in memory
   std::pmr::memory_resource* keepIn_ = nullptr;  // where kept blocks come from
-  TGrowableBlockKeeper* growableIn_ = nullptr;  // where kept blocks may also grow, if anywhere
-  TGrowableBlock* growing_ = nullptr;          // the last block that growableIn_ gave
-  char* buffer_;                              // only written by fill(), never for bytes in memory
+  TGrowableBlockKeeper* growableIn_ = nullptr;   // where kept blocks may also grow, if anywhere
+  TGrowableBlock* growing_ = nullptr;            // the last block that growableIn_ gave
+  char* buffer_;  // only written by fill(), never for bytes in memory
   size_t blockSize_;
   size_t capacity_;
   size_t begin_ = 0;

@@ -41,7 +41,8 @@ TEST(TextInputTest, SplitsLinesAtEveryTerminatorForm) {
       {"empty lines", "\n\n", {"", ""}},
       {"nul and tab are content", std::string("x\0\ty\x1a\n", 6), {std::string("x\0\ty\x1a", 5)}},
       {"empty input", "", {}},
-      {"lines longer than a block", std::string(40, 'x') + "\r\n" + std::string(70, 'y') + "\n",
+      {"lines longer than a block",
+       std::string(40, 'x') + "\r\n" + std::string(70, 'y') + "\n",
        {std::string(40, 'x'), std::string(70, 'y')}},
   };
   // Every piece size, so that each terminator is also split across two reads, into blocks
@@ -84,8 +85,10 @@ TEST(TextInputTest, LinesLookedAtAheadReadAsTheyAreTaken) {
     for (size_t k = 0; k < lines.size(); ++k) {
       SCOPED_TRACE("pieces of " + std::to_string(piece) + ", line " + std::to_string(k));
       const std::optional<std::string> second =
-          input.peekSecondLine() ? std::optional<std::string>(*input.peekSecondLine()) : std::nullopt;
-      EXPECT_EQ(second, k + 1 < lines.size() ? std::optional<std::string>(lines[k + 1]) : std::nullopt);
+          input.peekSecondLine() ? std::optional<std::string>(*input.peekSecondLine())
+                                 : std::nullopt;
+      EXPECT_EQ(second,
+                k + 1 < lines.size() ? std::optional<std::string>(lines[k + 1]) : std::nullopt);
       EXPECT_EQ(std::string(input.peekLine().value_or("none")), lines[k]);
       EXPECT_EQ(input.readLine(), lines[k]);
     }
@@ -143,8 +146,9 @@ TEST(DescriptorSourceTest, RepeatsInterruptedReadsAndWaitsWhenItWouldBlock) {
 
 TEST(DescriptorSourceTest, FailedReadsRaiseTheirMessages) {
   const std::vector<std::pair<int, const char*>> cases = {
-      {EISDIR, "Access denied"},    {EACCES, "Access denied"},       {EBADF, "Invalid file handle"},
-      {EIO, "Disk Full"},           {EMFILE, "Too many open files"}, {ENOENT, "File not found"},
+      {EISDIR, "Access denied"},          {EACCES, "Access denied"},
+      {EBADF, "Invalid file handle"},     {EIO, "Disk Full"},
+      {EMFILE, "Too many open files"},    {ENOENT, "File not found"},
       {ENAMETOOLONG, "Invalid filename"}, {ECONNRESET, "Read failed: Connection reset by peer"},
   };
   for (const auto& [error, message] : cases) {

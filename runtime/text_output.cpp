@@ -8,8 +8,10 @@
 namespace diffscrub {
 
 TTextOutput::TTextOutput(TByteSink& sink, size_t bufferSize, bool flushAtLineEnd)
-    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)),
-      capacity_(bufferSize), flushAtLineEnd_(flushAtLineEnd) {}
+    : sink_(sink),
+      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)),
+      capacity_(bufferSize),
+      flushAtLineEnd_(flushAtLineEnd) {}
 
 void TTextOutput::flush() {
   if (used_ == 0) return;

@@ -101,7 +101,8 @@ TEST(DescriptorSinkTest, GatheredWritesGoOnWherePartialWritesStopped) {
   // More pieces than one call takes.
   std::vector<std::string> texts;
   std::string whole;
-  for (int k = 0; k < 1500; ++k) whole += texts.emplace_back(std::to_string(k) + (k % 7 == 0 ? "\n" : ","));
+  for (int k = 0; k < 1500; ++k)
+    whole += texts.emplace_back(std::to_string(k) + (k % 7 == 0 ? "\n" : ","));
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
   sink.writeGathered(pieces.data(), pieces.size());
   EXPECT_TRUE(written == whole);

@@ -26,8 +26,8 @@ size_t firstNotBelow(const std::vector<uint32_t>& values, uint32_t value) {
 // The pairs that form a longest rising run of `pairs` (rising in x already, in y to be found),
 // by patience sorting: the first longest one.
 void longestRisingRun(const TWorkingArray<TMatch>& pairs, std::vector<TMatch>& run) {
-  std::vector<uint32_t> tops;     // the pair ending the best run of each length so far
-  std::vector<uint32_t> topYs;    // and its y, searched without a look into the pairs
+  std::vector<uint32_t> tops;   // the pair ending the best run of each length so far
+  std::vector<uint32_t> topYs;  // and its y, searched without a look into the pairs
   TWorkingArray<uint32_t> before(pairs.size());
   for (uint32_t k = 0; k < pairs.size(); ++k) {
     const size_t at = firstNotBelow(topYs, pairs[k].y);
@@ -41,7 +41,8 @@ void longestRisingRun(const TWorkingArray<TMatch>& pairs, std::vector<TMatch>& r
     }
   }
   run.clear();
-  for (uint32_t k = tops.empty() ? UINT32_MAX : tops.back(); k != UINT32_MAX; k = before[k]) run.push_back(pairs[k]);
+  for (uint32_t k = tops.empty() ? UINT32_MAX : tops.back(); k != UINT32_MAX; k = before[k])
+    run.push_back(pairs[k]);
   std::reverse(run.begin(), run.end());
 }
 
@@ -63,7 +64,8 @@ void TAnchoredScript::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
   pairs_.clear();
   pairs_.reserve(n);
   for (size_t x = 0; x < n; ++x) {
-    if (inA_[a[x]] == 1 && inB_[a[x]] == 1) pairs_.push_back({static_cast<uint32_t>(x), whereB_[a[x]]});
+    if (inA_[a[x]] == 1 && inB_[a[x]] == 1)
+      pairs_.push_back({static_cast<uint32_t>(x), whereB_[a[x]]});
   }
   longestRisingRun(pairs_, anchors_);
   // A common subsequence matches symbols that stand once on each side in a rising run of
@@ -77,11 +79,13 @@ void TAnchoredScript::anchor(const uint32_t* a, size_t n, const uint32_t* b, siz
   diffscrub::releaseLarge(pairs_);
 }
 
-void TAnchoredScript::findMatches(size_t room, std::vector<TMatch>& matches, TExactSearchArrays& exact) {
+void TAnchoredScript::findMatches(size_t room, std::vector<TMatch>& matches,
+                                  TExactSearchArrays& exact) {
   matches.clear();
   const size_t n = n_;
   const size_t m = m_;
-  anchors_.push_back({static_cast<uint32_t>(n), static_cast<uint32_t>(m)});  // the end closes the last stretch
+  anchors_.push_back(
+      {static_cast<uint32_t>(n), static_cast<uint32_t>(m)});  // the end closes the last stretch
   // Each stretch's symbols are numbered afresh, so that its table holds masks for them alone;
   // before that, a symbol is marked as standing in the stretch on the first side, or on both.
   constexpr uint32_t inStretchA = UINT32_MAX - 1;
@@ -129,13 +133,15 @@ void TAnchoredScript::findMatches(size_t room, std::vector<TMatch>& matches, TEx
     x0 = anchor.x + 1;
     y0 = anchor.y + 1;
   }
-  for (TWorkingArray<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) diffscrub::releaseLarge(*array);
+  for (TWorkingArray<uint32_t>* array : {&dense_, &stretchA_, &stretchB_, &placesA_, &placesB_})
+    diffscrub::releaseLarge(*array);
   diffscrub::releaseLarge(anchors_);
   diffscrub::releaseLarge(inner_);
 }
 
 void TAnchoredScript::releaseLarge() {
-  for (TWorkingArray<uint32_t>* array : {&inA_, &inB_, &whereB_, &dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) {
+  for (TWorkingArray<uint32_t>* array :
+       {&inA_, &inB_, &whereB_, &dense_, &stretchA_, &stretchB_, &placesA_, &placesB_}) {
     diffscrub::releaseLarge(*array);
   }
   diffscrub::releaseLarge(pairs_);

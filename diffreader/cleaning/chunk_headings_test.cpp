@@ -13,8 +13,10 @@ namespace diffscrub {
 namespace {
 
 TEST(ChunkHeadingsTest, ALineNamesAFunctionWhereItBeginsWithALetterUnderscoreOrDollar) {
-  for (const char* line : {"int f(void)", "Z", "_start:", "$x = 1;"}) EXPECT_TRUE(namesFunction(line)) << line;
-  for (const char* line : {"", " int f(void)", "\tf()", "9lives", "{", "#define X", "\xE9t\xE9", "@x"}) {
+  for (const char* line : {"int f(void)", "Z", "_start:", "$x = 1;"})
+    EXPECT_TRUE(namesFunction(line)) << line;
+  for (const char* line :
+       {"", " int f(void)", "\tf()", "9lives", "{", "#define X", "\xE9t\xE9", "@x"}) {
     EXPECT_FALSE(namesFunction(line)) << line;
   }
 }
@@ -40,15 +42,16 @@ TEST(ChunkHeadingsTest, GitSectionsAlwaysFollowOtherFormsWhereAHunkHadAHeadingAs
       {"svn -x -p", index + namedHunk, hsSvn},
       {"diff -u", plain + hunk, hsKept},
       {"diff -p", plain + namedHunk + hunk, hsDiff},
-      {"a CR that ends the header line is no heading", "--- f\r\n+++ f\r\n@@ -1,2 +1,2 @@\r\n a\r\n-b\r\n+c\r\n",
-       hsKept},
+      {"a CR that ends the header line is no heading",
+       "--- f\r\n+++ f\r\n@@ -1,2 +1,2 @@\r\n a\r\n-b\r\n+c\r\n", hsKept},
       {"nor are blanks", plain + "@@ -1,2 +1,2 @@ \t\n a\n-b\n+c\n", hsKept},
   };
   for (const StyleCase& c : cases) {
     TMultipleDiffFiles files = readDiffText(c.input);
     ASSERT_EQ(files.size(), 1u) << c.name;
     noteHeadingStyle(files);
-    for (const TChunk& chunk : files[0].diff.chunks) EXPECT_EQ(chunk.headingStyle, c.style) << c.name;
+    for (const TChunk& chunk : files[0].diff.chunks)
+      EXPECT_EQ(chunk.headingStyle, c.style) << c.name;
   }
 }
 
@@ -77,25 +80,86 @@ TEST(ChunkHeadingsTest, TheLastCutLineThatNamesAFunctionBecomesTheHeading) {
   for (int k = 0; k < 45; ++k) eAcute45 += "\xC3\xA9";
   const std::string a78 = std::string(78, 'A');
   const std::vector<HeadingCase> cases = {
-      {"a function among the cut lines", hsGit, 3, " old",
-       {" int f(void)", " {", "   a;", "   b;", "   c;", "-x", "+y"}, " int f(void)"},
-      {"the nearest of them", hsGit, 1, "", {" int f(void)", " {", " int g(void)", " {", "-x", "+y"}, " int g(void)"},
-      {"none among them: the heading as read stays", hsGit, 1, " int f(void)", {" {", " ", "   a;", "-x", "+y"},
+      {"a function among the cut lines",
+       hsGit,
+       3,
+       " old",
+       {" int f(void)", " {", "   a;", "   b;", "   c;", "-x", "+y"},
        " int f(void)"},
-      {"a function among the lines kept is no heading", hsGit, 3, " old",
-       {"   a;", " int f(void)", " {", "   b;", "-x"}, " old"},
-      {"lines cut after the changes change nothing", hsGit, 0, " old", {"-x", "+y", " int f(void)"}, " old"},
+      {"the nearest of them",
+       hsGit,
+       1,
+       "",
+       {" int f(void)", " {", " int g(void)", " {", "-x", "+y"},
+       " int g(void)"},
+      {"none among them: the heading as read stays",
+       hsGit,
+       1,
+       " int f(void)",
+       {" {", " ", "   a;", "-x", "+y"},
+       " int f(void)"},
+      {"a function among the lines kept is no heading",
+       hsGit,
+       3,
+       " old",
+       {"   a;", " int f(void)", " {", "   b;", "-x"},
+       " old"},
+      {"lines cut after the changes change nothing",
+       hsGit,
+       0,
+       " old",
+       {"-x", "+y", " int f(void)"},
+       " old"},
       {"headings that are kept as read", hsKept, 0, " old", {" int f(void)", "-x"}, " old"},
-      {"an insertion after the function line", hsGit, 0, "", {"   a;", " int f(void)", "+x", "   b;"}, " int f(void)"},
-      {"git: 80 bytes, then the blanks at their end go", hsGit, 0, "", {" " + a78 + "     x", "-x"}, " " + a78},
-      {"git does not cut a UTF-8 character in two", hsGit, 0, "", {" a" + eAcute45, "-x"},
+      {"an insertion after the function line",
+       hsGit,
+       0,
+       "",
+       {"   a;", " int f(void)", "+x", "   b;"},
+       " int f(void)"},
+      {"git: 80 bytes, then the blanks at their end go",
+       hsGit,
+       0,
+       "",
+       {" " + a78 + "     x", "-x"},
+       " " + a78},
+      {"git does not cut a UTF-8 character in two",
+       hsGit,
+       0,
+       "",
+       {" a" + eAcute45, "-x"},
        " a" + eAcute45.substr(0, 78)},
       {"git keeps a form feed at the end", hsGit, 0, "", {" f()\f\t", "-x"}, " f()\f"},
-      {"diff -p: 40 bytes", hsDiff, 0, " old", {" " + std::string(45, 'B'), "-x"}, " " + std::string(40, 'B')},
-      {"diff -p drops vertical tabs and form feeds at the end", hsDiff, 0, "", {" f()\v\f ", "-x"}, " f()"},
-      {"svn -x -p: 50 bytes", hsSvn, 0, "", {" " + std::string(48, 'C') + "   x", "-x"}, " " + std::string(48, 'C')},
-      {"the CR of a CR LF header line stays", hsGit, 0, " old\r", {" int f(void)\r", "-x\r"}, " int f(void)\r"},
-      {"a CR that ends the file's line goes", hsGit, 0, "", {" int f(void)\r", "-x\r"}, " int f(void)"},
+      {"diff -p: 40 bytes",
+       hsDiff,
+       0,
+       " old",
+       {" " + std::string(45, 'B'), "-x"},
+       " " + std::string(40, 'B')},
+      {"diff -p drops vertical tabs and form feeds at the end",
+       hsDiff,
+       0,
+       "",
+       {" f()\v\f ", "-x"},
+       " f()"},
+      {"svn -x -p: 50 bytes",
+       hsSvn,
+       0,
+       "",
+       {" " + std::string(48, 'C') + "   x", "-x"},
+       " " + std::string(48, 'C')},
+      {"the CR of a CR LF header line stays",
+       hsGit,
+       0,
+       " old\r",
+       {" int f(void)\r", "-x\r"},
+       " int f(void)\r"},
+      {"a CR that ends the file's line goes",
+       hsGit,
+       0,
+       "",
+       {" int f(void)\r", "-x\r"},
+       " int f(void)"},
       {"a CR LF header without a heading gets one", hsDiff, 0, "\r", {" f()", "-x"}, " f()\r"},
   };
   for (const HeadingCase& c : cases) {
@@ -123,8 +187,8 @@ TEST(ChunkHeadingsTest, TheLinesThatTheBalanceCutsStandNearerTheHunk) {
     return lines;
   };
   const std::vector<std::string> lines =
-      with({" int f(void)", " {", "-int g(void) ", "+int g(void)", "-{ ", "+{", "-  a; ", "+  a;", "-  b; ", "+  b;",
-            "-  c; ", "+  c;"});
+      with({" int f(void)", " {", "-int g(void) ", "+int g(void)", "-{ ", "+{", "-  a; ", "+  a;",
+            "-  b; ", "+  b;", "-  c; ", "+  c;"});
   struct Case {
     const char* name;
     int32_t maximum;
@@ -136,7 +200,8 @@ TEST(ChunkHeadingsTest, TheLinesThatTheBalanceCutsStandNearerTheHunk) {
       {"balanced alone", -1, lines, " int g(void)"},
       {"trimmed past both", 0, lines, " int g(void)"},
       {"balanced past no function line", 5,
-       with({" int f(void)", " {", "-  a; ", "+  a;", "-  b; ", "+  b;", "-  c; ", "+  c;", "-  d; ", "+  d;"}),
+       with({" int f(void)", " {", "-  a; ", "+  a;", "-  b; ", "+  b;", "-  c; ", "+  c;",
+             "-  d; ", "+  d;"}),
        " int f(void)"},
   };
   for (const Case& c : cases) {

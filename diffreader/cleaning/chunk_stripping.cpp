@@ -2,16 +2,18 @@
 // (erase_if) instead of one deletion per element from the last to the first: the survivors
 // keep their order either way, and a sweep does not shift the rest once per removal.
 
+#include "diffreader/cleaning/chunk_stripping.h"
+
 #include <algorithm>
 
-#include "diffreader/cleaning/chunk_stripping.h"
 #include "diffreader/cleaning/pass_forms.h"
 
 namespace diffscrub {
 
 void stripFileEnding(TChunk& chunk) {
   // Markers are on neither side, so the counters stay as they are.
-  std::erase_if(chunk.lines, [](const TDiffLine& line) { return line.lineType == ltMissingNewLine; });
+  std::erase_if(chunk.lines,
+                [](const TDiffLine& line) { return line.lineType == ltMissingNewLine; });
 }
 
 void stripFileEnding(TDiffFile& file) {

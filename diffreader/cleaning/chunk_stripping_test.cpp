@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/testing/diff_dump.h"
 
 namespace diffscrub {
 namespace {
@@ -13,7 +13,8 @@ TEST(StripFileEndingTest, RemovesEveryMarkerAndKeepsTheCounters) {
   stripIdenticalLines(chunk, {});
   EXPECT_EQ(chunk, chunkOf(3, 1, 3, 1, {" a"}));
 
-  TDiffFile file{"a", "b", {chunkOf(1, 2, 1, 1, {"\\", " x", "-y", "\\"}), chunkOf(7, 0, 7, 1, {"+z", "\\"})}};
+  TDiffFile file{
+      "a", "b", {chunkOf(1, 2, 1, 1, {"\\", " x", "-y", "\\"}), chunkOf(7, 0, 7, 1, {"+z", "\\"})}};
   stripFileEnding(file);
   EXPECT_EQ(file.chunks[0], chunkOf(1, 2, 1, 1, {" x", "-y"}));
   EXPECT_EQ(file.chunks[1], chunkOf(7, 0, 7, 1, {"+z"}));
@@ -50,7 +51,8 @@ TEST(StripUnmodifiedTest, ChunksGoFirstThenFilesWithoutChunks) {
 }
 
 TEST(DeleteTest, RemovesOneElementAndKeepsTheOrder) {
-  TDiffFile file{"a", "a", {chunkOf(1, 0, 1, 0, {}), chunkOf(2, 0, 2, 0, {}), chunkOf(3, 0, 3, 0, {})}};
+  TDiffFile file{
+      "a", "a", {chunkOf(1, 0, 1, 0, {}), chunkOf(2, 0, 2, 0, {}), chunkOf(3, 0, 3, 0, {})}};
   deleteChunk(file, 1);
   EXPECT_EQ(file.chunks, (TChunks{chunkOf(1, 0, 1, 0, {}), chunkOf(3, 0, 3, 0, {})}));
   TMultipleDiffFiles files = {{"x", {}}, {"y", {}}, {"z", {}}};

@@ -1,7 +1,8 @@
+#include "diffreader/cleaning/context_trimming.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "diffreader/cleaning/context_trimming.h"
 #include "diffreader/cleaning/chunk_headings.h"
 #include "diffreader/cleaning/pass_forms.h"
 #include "runtime/wrapping.h"

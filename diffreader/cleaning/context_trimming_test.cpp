@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/testing/filtering_reference.h"
 
 namespace diffscrub {
@@ -17,10 +17,12 @@ struct TrimCase {
 };
 
 TEST(LimitUnchangedLinesTest, TrimsBothEndsAndMovesTheStarts) {
-  const TChunk both_ends = chunkOf(10, 9, 20, 9, {" a", " b", " c", " d", "-x", "+y", " e", " f", " g", " h"});
+  const TChunk both_ends =
+      chunkOf(10, 9, 20, 9, {" a", " b", " c", " d", "-x", "+y", " e", " f", " g", " h"});
   const TChunk unchanged = chunkOf(10, 5, 20, 5, {" a", " b", " c", " d", " e"});
   const std::vector<TrimCase> cases = {
-      {"three at each end", 3, both_ends, chunkOf(11, 7, 21, 7, {" b", " c", " d", "-x", "+y", " e", " f", " g"})},
+      {"three at each end", 3, both_ends,
+       chunkOf(11, 7, 21, 7, {" b", " c", " d", "-x", "+y", " e", " f", " g"})},
       {"none at either end", 0, both_ends, chunkOf(14, 1, 24, 1, {"-x", "+y"})},
       {"inner context stays", 1,
        chunkOf(10, 8, 20, 8, {" a", " b", "-x", " c", " d", " e", " f", "+y", " g"}),
@@ -30,7 +32,8 @@ TEST(LimitUnchangedLinesTest, TrimsBothEndsAndMovesTheStarts) {
       {"no change trimmed away", 0, unchanged, chunkOf(9, 0, 19, 0, {})},
       {"insertion after leading context", 0, chunkOf(10, 3, 20, 4, {" a", " b", "+c", " d"}),
        chunkOf(11, 0, 22, 1, {"+c"})},
-      {"insertion before trailing context", 0, chunkOf(5, 1, 5, 2, {"+c", " a"}), chunkOf(4, 0, 5, 1, {"+c"})},
+      {"insertion before trailing context", 0, chunkOf(5, 1, 5, 2, {"+c", " a"}),
+       chunkOf(4, 0, 5, 1, {"+c"})},
       {"a marker is a change", 1, chunkOf(10, 5, 20, 4, {" a", " b", " c", "-x", "\\", " d"}),
        chunkOf(12, 3, 22, 2, {" c", "-x", "\\", " d"})},
       {"lines after a marker are context", 0, chunkOf(1, 3, 1, 3, {"-x", "+y", "\\", " d", " e"}),
@@ -78,9 +81,11 @@ TEST(BalanceUnchangedLinesTest, CutsTheContextBeforeDownToTheContextAfter) {
        chunkOf(4, 3, 4, 3, {" a", "-x", "+y", " b"})},
       {"less after than before as read: at the end of the file", atTheEnd,
        chunkOf(7, 5, 7, 5, {" p", " q", " r", "-x", "+y", " s"}), atTheEnd},
-      {"no change left", noContext, chunkOf(4, 2, 4, 2, {" a", " b"}), chunkOf(4, 2, 4, 2, {" a", " b"})},
-      {"only an insertion after the first line would be left", chunkOf(1, 1, 1, 2, {"-a", "+a ", "+b"}),
-       chunkOf(1, 1, 1, 2, {" a", "+b"}), chunkOf(1, 1, 1, 2, {"-a", "+a", "+b"})},
+      {"no change left", noContext, chunkOf(4, 2, 4, 2, {" a", " b"}),
+       chunkOf(4, 2, 4, 2, {" a", " b"})},
+      {"only an insertion after the first line would be left",
+       chunkOf(1, 1, 1, 2, {"-a", "+a ", "+b"}), chunkOf(1, 1, 1, 2, {" a", "+b"}),
+       chunkOf(1, 1, 1, 2, {"-a", "+a", "+b"})},
   };
   for (const BalanceCase& c : cases) {
     TDiffFile asRead{"f", "f", {c.asRead}};
@@ -100,8 +105,10 @@ TEST(BalanceUnchangedLinesTest, CutsTheContextBeforeDownToTheContextAfter) {
 TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFileHasContext) {
   // Made with context, a chunk with none after its changes reaches the end of its file; made
   // without any (diff -U0), it says nothing of where it stands.
-  TDiffFile withContext{"f", "f", {chunkOf(1, 2, 1, 2, {" a", "-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
-  TDiffFile without{"f", "f", {chunkOf(2, 1, 2, 1, {"-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
+  TDiffFile withContext{
+      "f", "f", {chunkOf(1, 2, 1, 2, {" a", "-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
+  TDiffFile without{
+      "f", "f", {chunkOf(2, 1, 2, 1, {"-b", "+B"}), chunkOf(9, 1, 9, 1, {"-x", "+y"})}};
   TContextSeen seenWith;
   TContextSeen seenWithout;
   noteContextShape(withContext, seenWith);
@@ -112,7 +119,8 @@ TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFil
   EXPECT_FALSE(without.chunks[1].tiedToEnd);
   // What the diff was made with shows in the files before too: a one-line file's chunk has no
   // context of its own, and after a file with context it reaches its file's end.
-  TMultipleDiffFiles files = {{"a", withContext}, {"b", {"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}}}};
+  TMultipleDiffFiles files = {{"a", withContext},
+                              {"b", {"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}}}};
   noteContextShape(files);
   EXPECT_TRUE(files[1].diff.chunks[0].tiedToEnd);
   TDiffFile alone{"b", "b", {chunkOf(1, 1, 1, 2, {"-x", "+x ", "+y"})}};
@@ -122,7 +130,8 @@ TEST(BalanceUnchangedLinesTest, AChunkWithoutContextAfterItIsAtTheEndWhereItsFil
 }
 
 TEST(LimitUnchangedLinesTest, NeverRemovesChunksOrFiles) {
-  TMultipleDiffFiles files = {{"a", {"a", "a", {chunkOf(1, 2, 1, 2, {" a", " b"}), chunkOf(8, 1, 8, 1, {" c"})}}}};
+  TMultipleDiffFiles files = {
+      {"a", {"a", "a", {chunkOf(1, 2, 1, 2, {" a", " b"}), chunkOf(8, 1, 8, 1, {" c"})}}}};
   limitUnchangedLines(files, 0);
   EXPECT_EQ(files[0].diff.chunks, (TChunks{chunkOf(0, 0, 0, 0, {}), chunkOf(7, 0, 7, 0, {})}));
 }

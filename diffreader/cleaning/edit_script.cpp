@@ -31,8 +31,8 @@ constexpr uint32_t noSymbol = UINT32_MAX;
 // Replaces the classes of one side from `from` to `to` by their symbols, at the front of
 // `classes`, leaving out the lines whose class has none; their number. `left` gets the place
 // of each line kept, or stays empty where none was left out (or none is kept).
-size_t keepSymbols(const TWorkingArray<uint32_t>& symbolOfClass, TWorkingArray<uint32_t>& classes, size_t from, size_t to,
-                   TWorkingArray<uint32_t>& left) {
+size_t keepSymbols(const TWorkingArray<uint32_t>& symbolOfClass, TWorkingArray<uint32_t>& classes,
+                   size_t from, size_t to, TWorkingArray<uint32_t>& left) {
   left.clear();
   size_t kept = 0;
   bool leftOut = false;
@@ -54,9 +54,9 @@ size_t keepSymbols(const TWorkingArray<uint32_t>& symbolOfClass, TWorkingArray<u
 
 }  // namespace
 
-std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TChunkSides& sides, size_t classCount,
-                                     size_t unendedOld, TWhiteSpaceIgnore ignore, size_t plainChanges,
-                                     TScriptArrays& arrays) {
+std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TChunkSides& sides,
+                                     size_t classCount, size_t unendedOld, TWhiteSpaceIgnore ignore,
+                                     size_t plainChanges, TScriptArrays& arrays) {
   TWorkingArray<uint32_t>& oldClasses = sides.oldClasses;
   TWorkingArray<uint32_t>& newClasses = sides.newClasses;
   const size_t n = oldClasses.size();
@@ -70,7 +70,8 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
   // The old side's last line, removed and without its newline, matches the new side's last
   // line by its text, its class being its own; the front stops short of the two as well.
   const bool lastLinesMatch = unendedOld != noNotedLine && noted[unendedOld].type == ltOld &&
-                              linesEqual(textOf(noted[sides.oldLines[n - 1]]), textOf(noted[sides.newLines[m - 1]]), ignore);
+                              linesEqual(textOf(noted[sides.oldLines[n - 1]]),
+                                         textOf(noted[sides.newLines[m - 1]]), ignore);
   const size_t frontLimit = std::min(n, m) - (endsUnchanged || lastLinesMatch ? 1 : 0);
   size_t front = 0;
   while (front < frontLimit && oldClasses[front] == newClasses[front]) ++front;
@@ -119,11 +120,13 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
     }
   }
   arrays.matches.clear();
-  for (size_t k = 0; k < front; ++k) arrays.matches.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
+  for (size_t k = 0; k < front; ++k)
+    arrays.matches.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(k)});
   auto placeOf = [front](const TWorkingArray<uint32_t>& left, uint32_t k) {
     return left.empty() ? static_cast<uint32_t>(front + k) : left[k];
   };
-  for (const TMatch& match : arrays.inner) arrays.matches.push_back({placeOf(arrays.oldLeft, match.x), placeOf(arrays.newLeft, match.y)});
+  for (const TMatch& match : arrays.inner)
+    arrays.matches.push_back({placeOf(arrays.oldLeft, match.x), placeOf(arrays.newLeft, match.y)});
   for (size_t k = back; k > 0; --k) {
     arrays.matches.push_back({static_cast<uint32_t>(n - k), static_cast<uint32_t>(m - k)});
   }

@@ -12,8 +12,8 @@ namespace {
 // The step is asked of `removalKeepsShortest` for a match too (where it must say false), so
 // that it can follow what is left behind the point.
 template <typename RemovalKeepsShortest>
-void walk(const uint32_t* a, size_t n, const uint32_t* b, size_t m, RemovalKeepsShortest removalKeepsShortest,
-          std::vector<TMatch>& matches) {
+void walk(const uint32_t* a, size_t n, const uint32_t* b, size_t m,
+          RemovalKeepsShortest removalKeepsShortest, std::vector<TMatch>& matches) {
   matches.clear();
   size_t i = 0;
   size_t j = 0;
@@ -59,7 +59,8 @@ class BitTable {
       const uint32_t s = a[n - r];
       const uint64_t* before = rows_.data() + (r - 1) * words_;
       uint64_t* row = rows_.data() + r * words_;
-      const uint64_t* mask = s < symbols ? masks_.data() + static_cast<size_t>(s) * words_ : nullptr;
+      const uint64_t* mask =
+          s < symbols ? masks_.data() + static_cast<size_t>(s) * words_ : nullptr;
       if (mask == nullptr) {
         std::copy(before, before + words_, row);
         continue;
@@ -113,15 +114,16 @@ void bitParallelMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m
   // The common subsequence left behind the walk's point: a match takes one from it, and a
   // removal or addition that keeps the walk on a shortest script none.
   size_t left = table.common(n, m, 0, 0);
-  walk(a, n, b, m,
-       [&](size_t i, size_t j) {
-         if (a[i] == b[j]) {
-           --left;
-           return false;
-         }
-         return table.common(n, m, i + 1, j) == left;
-       },
-       matches);
+  walk(
+      a, n, b, m,
+      [&](size_t i, size_t j) {
+        if (a[i] == b[j]) {
+          --left;
+          return false;
+        }
+        return table.common(n, m, i + 1, j) == left;
+      },
+      matches);
   table.release();
 }
 
@@ -138,7 +140,9 @@ class GreedyTrace {
   bool fill(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room) {
     const int64_t sizeA = static_cast<int64_t>(n);
     const int64_t sizeB = static_cast<int64_t>(m);
-    auto at = [&](int64_t x, int64_t y) { return a[n - 1 - static_cast<size_t>(x)] == b[m - 1 - static_cast<size_t>(y)]; };
+    auto at = [&](int64_t x, int64_t y) {
+      return a[n - 1 - static_cast<size_t>(x)] == b[m - 1 - static_cast<size_t>(y)];
+    };
     reach_.clear();
     for (int64_t d = 0;; ++d) {
       if (start(d + 1) > room) return false;
@@ -159,7 +163,8 @@ class GreedyTrace {
         int64_t y = x - k;
         // A step off the table (x past n or y past m) leads nowhere; it is kept as it is.
         while (x < sizeA && y < sizeB && y >= 0 && at(x, y)) ++x, ++y;
-        reach_[start(d) + static_cast<size_t>(i)] = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
+        reach_[start(d) + static_cast<size_t>(i)] =
+            static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX));
         if (x >= sizeA && y >= sizeB) {
           differences_ = d;
           return true;
@@ -198,14 +203,16 @@ bool greedyMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, siz
   int64_t left = trace.differences();
   const int64_t sizeA = static_cast<int64_t>(n);
   const int64_t sizeB = static_cast<int64_t>(m);
-  walk(a, n, b, m,
-       [&](size_t i, size_t j) {
-         if (a[i] == b[j]) return false;
-         const bool removal = trace.within(left - 1, sizeA - static_cast<int64_t>(i) - 1, sizeB - static_cast<int64_t>(j));
-         --left;
-         return removal;
-       },
-       matches);
+  walk(
+      a, n, b, m,
+      [&](size_t i, size_t j) {
+        if (a[i] == b[j]) return false;
+        const bool removal = trace.within(left - 1, sizeA - static_cast<int64_t>(i) - 1,
+                                          sizeB - static_cast<int64_t>(j));
+        --left;
+        return removal;
+      },
+      matches);
   trace.release();
   return true;
 }
@@ -231,10 +238,13 @@ bool greedySearchMayFit(size_t leastDifferences, size_t room) {
   return (d + 1) * (d + 2) / 2 <= room;
 }
 
-size_t bitTableCells(size_t n, size_t m, const uint32_t* b) { return BitTable::cellsFor(n, m, symbolCount(b, m)); }
+size_t bitTableCells(size_t n, size_t m, const uint32_t* b) {
+  return BitTable::cellsFor(n, m, symbolCount(b, m));
+}
 
 bool findExactMatches(const uint32_t* a, size_t n, const uint32_t* b, size_t m, size_t room,
-                      std::vector<TMatch>& matches, TExactSearchArrays& arrays, TExactSearch search) {
+                      std::vector<TMatch>& matches, TExactSearchArrays& arrays,
+                      TExactSearch search) {
   if (n > INT32_MAX || m > INT32_MAX) return false;
   if (n == 0 || m == 0) {
     matches.clear();

@@ -63,5 +63,4 @@ uint32_t symbolCount(const uint32_t* sequence, size_t count);
 // differences; where it cannot, it would only run until its trace outgrew the room.
 bool greedySearchMayFit(size_t leastDifferences, size_t room);
 
-
 }  // namespace diffscrub

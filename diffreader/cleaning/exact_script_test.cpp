@@ -1,12 +1,13 @@
 // The exact searches against a brute-force table: both give the tie rule's script.
 
-#include "diffreader/cleaning/anchored_script.h"
 #include "diffreader/cleaning/exact_script.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "diffreader/cleaning/anchored_script.h"
 
 namespace diffscrub {
 namespace {
@@ -18,7 +19,8 @@ std::vector<TMatch> bruteForce(const std::vector<uint32_t>& a, const std::vector
   std::vector<std::vector<size_t>> common(n + 1, std::vector<size_t>(m + 1, 0));
   for (size_t i = n; i-- > 0;) {
     for (size_t j = m; j-- > 0;) {
-      common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+      common[i][j] =
+          a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
     }
   }
   std::vector<TMatch> matches;
@@ -49,12 +51,15 @@ TEST(ExactScriptTest, BothSearchesGiveTheTieRulesScript) {
     for (uint32_t& s : b) s = random() % symbols;
     if (round % 3 == 0 && !a.empty()) {
       b = a;  // mostly alike: a few edits
-      for (int edits = random() % 4; edits > 0 && !b.empty(); --edits) b[random() % b.size()] = random() % symbols;
+      for (int edits = random() % 4; edits > 0 && !b.empty(); --edits)
+        b[random() % b.size()] = random() % symbols;
     }
     const std::vector<TMatch> expected = bruteForce(a, b);
-    for (TExactSearch search : {TExactSearch::esBitParallel, TExactSearch::esGreedy, TExactSearch::esFitting}) {
+    for (TExactSearch search :
+         {TExactSearch::esBitParallel, TExactSearch::esGreedy, TExactSearch::esFitting}) {
       std::vector<TMatch> matches;
-      ASSERT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches, arrays, search));
+      ASSERT_TRUE(findExactMatches(a.data(), a.size(), b.data(), b.size(), SIZE_MAX, matches,
+                                   arrays, search));
       ASSERT_EQ(matches, expected) << "round " << round << ", search " << static_cast<int>(search);
     }
   }
@@ -63,7 +68,8 @@ TEST(ExactScriptTest, BothSearchesGiveTheTieRulesScript) {
 TEST(ExactScriptTest, NeitherSearchFitsLittleRoom) {
   std::vector<uint32_t> a(3000);
   std::vector<uint32_t> b(3000);
-  for (size_t k = 0; k < a.size(); ++k) a[k] = static_cast<uint32_t>(k % 7), b[k] = static_cast<uint32_t>((k * 5) % 7);
+  for (size_t k = 0; k < a.size(); ++k)
+    a[k] = static_cast<uint32_t>(k % 7), b[k] = static_cast<uint32_t>((k * 5) % 7);
   std::vector<TMatch> matches;
   TExactSearchArrays arrays;
   EXPECT_FALSE(findExactMatches(a.data(), a.size(), b.data(), b.size(), 1000, matches, arrays));

@@ -18,9 +18,9 @@
 // their order.
 // Every edit changes the counters exactly as the step-by-step edit would.
 
-#include <algorithm>
-
 #include "diffreader/cleaning/identical_lines.h"
+
+#include <algorithm>
 
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/pass_forms.h"
@@ -34,10 +34,17 @@ namespace {
 class IdenticalLineStripper {
  public:
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
-  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, size_t firstRemoved,
-                        TPairingArrays& arrays)
-      : chunk_(chunk), lines_(chunk.lines), count_(lines_.size()), ignore_(ignore), order_(arrays.order),
-        deleted_(arrays.deleted), run_(arrays.run), settled_(arrays.settled), exchanges_(arrays.exchanges),
+  IdenticalLineStripper(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                        size_t firstRemoved, TPairingArrays& arrays)
+      : chunk_(chunk),
+        lines_(chunk.lines),
+        count_(lines_.size()),
+        ignore_(ignore),
+        order_(arrays.order),
+        deleted_(arrays.deleted),
+        run_(arrays.run),
+        settled_(arrays.settled),
+        exchanges_(arrays.exchanges),
         next_(firstRemoved) {
     if (ending == oeUnended) noteSideEnds();
   }
@@ -81,7 +88,8 @@ class IdenticalLineStripper {
   bool pairRun() {
     exchanges_.clear();
     while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
-           mayPair(run_[runFront_], next_) && linesEqual(front().text, lines_[next_].text, ignore_)) {
+           mayPair(run_[runFront_], next_) &&
+           linesEqual(front().text, lines_[next_].text, ignore_)) {
       front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
       chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
       settle(run_[runFront_++]);
@@ -131,7 +139,8 @@ class IdenticalLineStripper {
   bool swapDifferingPair() {
     size_t j = next_;
     if (run_.size() - runFront_ < 2 || lines_[j].lineType != ltNew || j + 1 >= count_ ||
-        lines_[j + 1].lineType != ltNew || followedByMarker(j + 1) || !mayPair(run_[runFront_ + 1], j + 1) ||
+        lines_[j + 1].lineType != ltNew || followedByMarker(j + 1) ||
+        !mayPair(run_[runFront_ + 1], j + 1) ||
         !linesEqual(lines_[run_[runFront_ + 1]].text, lines_[j + 1].text, ignore_)) {
       return false;
     }
@@ -143,7 +152,8 @@ class IdenticalLineStripper {
   }
 
   void settleRun() {
-    if (edits_ == moved) order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
+    if (edits_ == moved)
+      order_.insert(order_.end(), run_.begin() + static_cast<ptrdiff_t>(runFront_), run_.end());
     run_.clear();
     runFront_ = 0;
   }
@@ -220,7 +230,9 @@ class IdenticalLineStripper {
 
   // Whether the removed line at `removed` may pair with the partner at `partner`: the old
   // side's last line, where it ends without its newline, only with the new side's last line.
-  bool mayPair(size_t removed, size_t partner) const { return removed != lastOld_ || partner == lastNew_; }
+  bool mayPair(size_t removed, size_t partner) const {
+    return removed != lastOld_ || partner == lastNew_;
+  }
 
   bool runEmpty() const { return runFront_ == run_.size(); }
   TDiffLine& front() { return lines_[run_[runFront_]]; }
@@ -234,11 +246,11 @@ class IdenticalLineStripper {
   std::vector<size_t>& run_;
   std::vector<TDiffLine>& settled_;
   std::vector<TPairingArrays::TExchange>& exchanges_;
-  size_t runFront_ = 0;                              // the run's front, at i
-  size_t next_;                                      // position in lines_ of the line at j
+  size_t runFront_ = 0;  // the run's front, at i
+  size_t next_;          // position in lines_ of the line at j
   // What the chunk's order has seen: nothing yet, deletions only, or a line moved ahead.
   enum Edits { none, deleted, moved } edits_ = none;
-  size_t base_ = 0;                                  // lines before it stay where they are
+  size_t base_ = 0;  // lines before it stay where they are
   bool mayChangeAgain_ = false;
   static constexpr size_t none_ = SIZE_MAX;
   size_t lastOld_ = none_;  // set only where the old side ends without its newline
@@ -249,7 +261,8 @@ class IdenticalLineStripper {
 
 namespace {
 
-bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
+bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                             TPairingArrays& arrays) {
   // A chunk where no removed line is followed by another kind has nothing to pair.
   const TDiffLines& lines = chunk.lines;
   size_t first = 0;
@@ -272,7 +285,8 @@ void TPairingArrays::releaseLarge() {
   diffscrub::releaseLarge(exchanges);
 }
 
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                         TPairingArrays& arrays) {
   stripIdenticalLinesOnce(chunk, ignore, ending, arrays);
 }
 
@@ -286,15 +300,18 @@ void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding en
   settleIdenticalLines(chunk, ignore, ending, arrays);
 }
 
-void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays) {
-  for (int round = 0; round < settleRounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                          TPairingArrays& arrays) {
+  for (int round = 0;
+       round < settleRounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
   }
 }
 
 namespace {
 
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore, TPairingArrays& arrays) {
-  onEachChunk(file, [&](TChunk& chunk) { stripIdenticalLines(chunk, ignore, oeAsWritten, arrays); });
+  onEachChunk(file,
+              [&](TChunk& chunk) { stripIdenticalLines(chunk, ignore, oeAsWritten, arrays); });
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ struct TPairingArrays {
     size_t front;
     size_t partner;
   };
-  std::vector<size_t> order;    // once a line moved: the settled positions, in their order
-  std::vector<size_t> deleted;  // deleted positions, rising
-  std::vector<size_t> run;      // positions of the removed run
-  std::vector<TDiffLine> settled;  // the settled lines while they are put in order
+  std::vector<size_t> order;         // once a line moved: the settled positions, in their order
+  std::vector<size_t> deleted;       // deleted positions, rising
+  std::vector<size_t> run;           // positions of the removed run
+  std::vector<TDiffLine> settled;    // the settled lines while they are put in order
   std::vector<TExchange> exchanges;  // since the run last paired with an added line
 
   // Gives back the arrays that a large chunk grew.
@@ -37,7 +37,8 @@ struct TPairingArrays {
 
 // Turns removed lines whose partner, the line right after their run, has an equal text back
 // into unchanged lines; positional pairing with the swap and exchange rules.
-void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays);
+void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                         TPairingArrays& arrays);
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void stripIdenticalLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void stripIdenticalLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);
@@ -59,7 +60,8 @@ constexpr int settleRounds = 16;
 
 // The same pass run again on its own result until it changes nothing more, up to
 // settleRounds times: what the pass leaves of a chunk that it then leaves as it is.
-void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TPairingArrays& arrays);
+void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                          TPairingArrays& arrays);
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 
 }  // namespace diffscrub

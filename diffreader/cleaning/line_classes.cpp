@@ -24,11 +24,21 @@ inline void prefetchText(const char* data, uint32_t size) {
 class ClassNumbering {
  public:
   ClassNumbering(TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides)
-      : ignore_(ignore), noted_(arrays.noted), notedKeys_(arrays.keys), slots_(arrays.slots),
-        classes_(arrays.classes), classAt_(arrays.classAt), keyedLines_(arrays.keyedLines),
-        groupStarts_(arrays.groupStarts), groupNext_(arrays.groupNext), groupSlots_(arrays.groupSlots),
-        groupClasses_(arrays.groupClasses), oldLines_(sides.oldLines), newLines_(sides.newLines),
-        oldClasses_(sides.oldClasses), newClasses_(sides.newClasses) {}
+      : ignore_(ignore),
+        noted_(arrays.noted),
+        notedKeys_(arrays.keys),
+        slots_(arrays.slots),
+        classes_(arrays.classes),
+        classAt_(arrays.classAt),
+        keyedLines_(arrays.keyedLines),
+        groupStarts_(arrays.groupStarts),
+        groupNext_(arrays.groupNext),
+        groupSlots_(arrays.groupSlots),
+        groupClasses_(arrays.groupClasses),
+        oldLines_(sides.oldLines),
+        newLines_(sides.newLines),
+        oldClasses_(sides.oldClasses),
+        newClasses_(sides.newClasses) {}
 
   // The two sides of the lines noted, as their positions there, and the class of equal lines
   // of each: lines of one class have equal keys and equal compared texts.
@@ -78,7 +88,8 @@ class ClassNumbering {
     const uint64_t key = notedKeys_[position];
     const size_t mask = slots_.size() - 1;
     size_t at = static_cast<size_t>(key ^ (key >> 29)) & mask;
-    while (slots_[at] != noClass && notedKeys_[classes_[slots_[at]].position] != key) at = (at + 1) & mask;
+    while (slots_[at] != noClass && notedKeys_[classes_[slots_[at]].position] != key)
+      at = (at + 1) & mask;
     if (slots_[at] == noClass) {
       slots_[at] = newClass(position);
       return slots_[at];
@@ -89,7 +100,8 @@ class ClassNumbering {
   // The class of the line at `position` among those of its key, the first being `cls`.
   uint32_t classWithText(uint32_t cls, uint32_t position) {
     for (;; cls = classes_[cls].next) {
-      if (linesEqual(textOf(noted_[classes_[cls].position]), textOf(noted_[position]), ignore_)) return cls;
+      if (linesEqual(textOf(noted_[classes_[cls].position]), textOf(noted_[position]), ignore_))
+        return cls;
       if (classes_[cls].next == noClass) {
         const uint32_t added = newClass(position);
         classes_[cls].next = added;
@@ -119,8 +131,8 @@ class ClassNumbering {
       const TNotedLine& line = noted_[k];
       if (line.type == ltMissingNewLine) continue;
       const std::string_view part = comparedPart({line.data, line.size}, ignore_);
-      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()),
-                                                          static_cast<uint32_t>(k)};
+      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {
+          notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()), static_cast<uint32_t>(k)};
     }
     classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
@@ -135,7 +147,8 @@ class ClassNumbering {
       groupClasses_.resize(count);
       auto slotOf = [&](uint64_t key) {
         size_t at = static_cast<size_t>(key >> 1) & mask;
-        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key) at = (at + 1) & mask;
+        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key)
+          at = (at + 1) & mask;
         return at;
       };
       for (size_t k = 0; k < count; ++k) {
@@ -151,7 +164,8 @@ class ClassNumbering {
         if (first == noClass) {
           cls = newClass(line.position);
           first = static_cast<uint32_t>(k);
-        } else if (comparedPartsEqual({lines[first].data, lines[first].size}, {line.data, line.size}, ignore_)) {
+        } else if (comparedPartsEqual({lines[first].data, lines[first].size},
+                                      {line.data, line.size}, ignore_)) {
           cls = groupClasses_[first];
         } else {
           cls = classWithText(groupClasses_[first], line.position);
@@ -202,7 +216,8 @@ TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedL
     noted[k] = {text.data(), static_cast<uint32_t>(text.size()), type, borrowed};
     ++kinds[type & 3];
     allBorrowed = allBorrowed && borrowed;
-    strayMarker = strayMarker || (k > 0 && type == ltMissingNewLine && lines[k - 1].lineType == ltMissingNewLine);
+    strayMarker = strayMarker ||
+                  (k > 0 && type == ltMissingNewLine && lines[k - 1].lineType == ltMissingNewLine);
   }
   const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
   const size_t newLines = kinds[ltBoth] + kinds[ltNew];
@@ -210,7 +225,8 @@ TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedL
           oldLines > newLines ? oldLines - newLines : newLines - oldLines};
 }
 
-size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides) {
+size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
+                 TChunkSides& sides) {
   return ClassNumbering(ignore, arrays, sides).takeSides(chunk.oldSide, chunk.newSide);
 }
 
@@ -230,7 +246,8 @@ void TLineClassArrays::releaseLarge() {
 }
 
 void TChunkSides::releaseLarge() {
-  for (TWorkingArray<uint32_t>* array : {&oldLines, &newLines, &oldClasses, &newClasses}) diffscrub::releaseLarge(*array);
+  for (TWorkingArray<uint32_t>* array : {&oldLines, &newLines, &oldClasses, &newClasses})
+    diffscrub::releaseLarge(*array);
 }
 
 }  // namespace diffscrub

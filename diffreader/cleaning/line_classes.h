@@ -93,18 +93,22 @@ TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& noted)
 // The line at `unendedOld` (the old side's last, where it ends without its newline) is keyed
 // as if a marker followed it. A marker's own key is never used.
 template <typename LineAt>
-void keyLines(size_t count, LineAt lineAt, size_t unendedOld, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays) {
+void keyLines(size_t count, LineAt lineAt, size_t unendedOld, TWhiteSpaceIgnore ignore,
+              TLineClassArrays& arrays) {
   arrays.keys.resize(count);
   for (size_t k = 0; k < count; ++k) {
-    const bool marker = (k + 1 < count && lineAt(k + 1).second == ltMissingNewLine) || k == unendedOld;
+    const bool marker =
+        (k + 1 < count && lineAt(k + 1).second == ltMissingNewLine) || k == unendedOld;
     arrays.keys[k] =
-        (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore, arrays.squeezed)) << 1) | (marker ? 1 : 0);
+        (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore, arrays.squeezed)) << 1) |
+        (marker ? 1 : 0);
   }
 }
 
 // The two sides of the lines noted, keyed, into `sides`, with the class of equal lines of
 // each: lines of one class have equal keys and equal compared texts. Returns the number of
 // classes.
-size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides);
+size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
+                 TChunkSides& sides);
 
 }  // namespace diffscrub

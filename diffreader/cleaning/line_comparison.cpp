@@ -39,7 +39,8 @@ bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b) {
   for (;;) {
     while (i < x.inside.size() && isWhiteSpace(x.inside[i])) ++i;
     while (j < y.inside.size() && isWhiteSpace(y.inside[j])) ++j;
-    if (i == x.inside.size() || j == y.inside.size()) return i == x.inside.size() && j == y.inside.size();
+    if (i == x.inside.size() || j == y.inside.size())
+      return i == x.inside.size() && j == y.inside.size();
     if (x.inside[i++] != y.inside[j++]) return false;
   }
 }

@@ -78,7 +78,8 @@ std::string_view withoutInnerWhiteSpace(std::string_view part, std::string& sque
 // The compared part of `text` as the comparison sees it, into `squeezed` where its inner
 // whitespace is ignored (so that equal lines give equal bytes, for their keys); otherwise the
 // part itself.
-inline std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore, std::string& squeezed) {
+inline std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore,
+                                      std::string& squeezed) {
   const std::string_view part = comparedPart(text, ignore);
   return ignore.contains(wsInner) ? withoutInnerWhiteSpace(part, squeezed) : part;
 }

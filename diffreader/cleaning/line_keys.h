@@ -50,7 +50,9 @@ class TKeyMeeting {
   bool meetSets(Keys keys) {
     firstStarts_.fill(0);
     secondStarts_.fill(0);
-    keys([&](uint64_t key, bool second) { ++(second ? secondStarts_ : firstStarts_)[(key >> 56) + 1]; });
+    keys([&](uint64_t key, bool second) {
+      ++(second ? secondStarts_ : firstStarts_)[(key >> 56) + 1];
+    });
     for (size_t g = 0; g < 256; ++g) {
       firstStarts_[g + 1] += firstStarts_[g];
       secondStarts_[g + 1] += secondStarts_[g];
@@ -70,8 +72,9 @@ class TKeyMeeting {
     });
     bool met = false;
     for (size_t g = 0; g < 256 && !met; ++g) {
-      met = meetInGroup(groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
-                        groupedSecond_.data() + secondStarts_[g], secondStarts_[g + 1] - secondStarts_[g]);
+      met = meetInGroup(
+          groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
+          groupedSecond_.data() + secondStarts_[g], secondStarts_[g + 1] - secondStarts_[g]);
     }
     diffscrub::releaseLarge(groupedFirst_);
     diffscrub::releaseLarge(groupedSecond_);

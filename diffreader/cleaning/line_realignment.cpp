@@ -69,7 +69,8 @@ size_t unendedOldLine(const TDiffLines& lines, TOldEnding ending) {
 bool lastLinesMayMatch(const TDiffLines& lines, size_t unendedOld, TWhiteSpaceIgnore ignore) {
   if (unendedOld == noNotedLine || lines[unendedOld].lineType != ltOld) return false;
   for (size_t k = lines.size(); k-- > 0;) {
-    if (isNewSide(lines[k].lineType)) return linesEqual(lines[unendedOld].text, lines[k].text, ignore);
+    if (isNewSide(lines[k].lineType))
+      return linesEqual(lines[unendedOld].text, lines[k].text, ignore);
   }
   return false;
 }
@@ -91,7 +92,8 @@ bool plainPassLeavesNoRemovedLine(const TDiffLines& lines, TWhiteSpaceIgnore ign
     while (added < count && lines[added].lineType == ltOld) ++added;
     const size_t removed = added - k;
     for (size_t pair = 0; pair < removed; ++pair, ++added) {
-      if (added == count || lines[added].lineType != ltNew || !linesEqual(lines[k + pair].text, lines[added].text, ignore)) {
+      if (added == count || lines[added].lineType != ltNew ||
+          !linesEqual(lines[k + pair].text, lines[added].text, ignore)) {
         return false;
       }
     }
@@ -121,8 +123,8 @@ struct TChunkToAlign {
 
 // The chunk noted for aligning, or none where the settled plain pass gives the result without
 // a search. A large chunk has its keys taken here, from its lines as read.
-std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
-                                          TLineClassArrays& arrays) {
+std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore ignore,
+                                          TOldEnding ending, TLineClassArrays& arrays) {
   const TDiffLines& lines = chunk.lines;
   // A chunk without removed or without added lines has nothing to align, and costs nothing.
   bool removed = false;
@@ -137,11 +139,16 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
   // its added ones, is left to it before its lines are noted: the pass only ever shortens the
   // input, so its result is as short as any.
   if (lines.size() > keyMeetingFrom) {
-    if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore)) return std::nullopt;
+    if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore))
+      return std::nullopt;
     keyLines(
-        lines.size(), [&](size_t k) { return std::pair{lines[k].text.view(), lines[k].lineType}; }, unendedOld, ignore,
-        arrays);
-    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unendedOld, ignore)) return std::nullopt;
+        lines.size(),
+        [&](size_t k) {
+          return std::pair{lines[k].text.view(), lines[k].lineType};
+        },
+        unendedOld, ignore, arrays);
+    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unendedOld, ignore))
+      return std::nullopt;
   }
   const TNotedChunk noted = noteChunk(lines, arrays.noted);
   if (!noted.ok) return std::nullopt;
@@ -190,11 +197,12 @@ TChangesLeft changesLeft(const TChunk& chunk, TWhiteSpaceIgnore ignore, TRebuild
 // The sides in the script's order, into `result`: between two matches the removed lines,
 // then the added ones.
 template <typename Lines>
-void rebuildInto(const TWorkingArray<TNotedLine>& noted, const TChunkSides& sides, const std::vector<TMatch>& matches,
-                 Lines& result) {
+void rebuildInto(const TWorkingArray<TNotedLine>& noted, const TChunkSides& sides,
+                 const std::vector<TMatch>& matches, Lines& result) {
   auto put = [&](uint32_t position, TLineType type) {
     const std::string_view text = textOf(noted[position]);
-    result.push_back({noted[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
+    result.push_back(
+        {noted[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
     if (position + 1 < noted.size() && noted[position + 1].type == ltMissingNewLine) {
       result.push_back({TLineText(), ltMissingNewLine});
     }
@@ -228,15 +236,16 @@ void rebuild(TChunk& chunk, bool textsOwned, TCleaningWorkspace& workspace) {
   std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
   rebuilt.clear();
   rebuildInto(noted, workspace.sides, workspace.script.matches, rebuilt);
-  chunk.lines.assign(std::make_move_iterator(rebuilt.begin()), std::make_move_iterator(rebuilt.end()));
+  chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
+                     std::make_move_iterator(rebuilt.end()));
   rebuilt.clear();
   releaseLarge(rebuilt);
 }
 
 // Aligns a chunk noted for it: the settled plain pass, and where a script is shorter, the
 // chunk rebuilt by the script and settled.
-void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore ignore, TOldEnding ending,
-                TCleaningWorkspace& workspace) {
+void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore ignore,
+                TOldEnding ending, TCleaningWorkspace& workspace) {
   const TNotedChunk& noted = toAlign.noted;
   const TWorkingArray<TNotedLine>& lines = workspace.lineClasses.noted;
   const int32_t oldCount = chunk.oldCount;
@@ -249,7 +258,8 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
     copy.oldCount = oldCount;
     copy.newCount = newCount;
     copy.lines.reserve(chunk.lines.size());
-    for (const TDiffLine& line : chunk.lines) copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
+    for (const TDiffLine& line : chunk.lines)
+      copy.lines.push_back({TLineText::borrowing(line.text.view()), line.lineType});
   }
   settleIdenticalLines(plain, ignore, ending, workspace.pairing);
   const TChangesLeft left = changesLeft(plain, ignore, workspace.rebuild);
@@ -258,12 +268,15 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
     // A large chunk has its keys from before the pass.
     if (lines.size() <= keyMeetingFrom) {
       keyLines(
-          lines.size(), [&](size_t k) { return std::pair{textOf(lines[k]), TLineType{lines[k].type}}; },
+          lines.size(),
+          [&](size_t k) {
+            return std::pair{textOf(lines[k]), TLineType{lines[k].type}};
+          },
           toAlign.unendedOld, ignore, workspace.lineClasses);
     }
     const size_t classCount = takeSides(noted, ignore, workspace.lineClasses, workspace.sides);
-    differences = findEditScript(lines, workspace.sides, classCount, toAlign.unendedOld, ignore, left.changes,
-                                 workspace.script);
+    differences = findEditScript(lines, workspace.sides, classCount, toAlign.unendedOld, ignore,
+                                 left.changes, workspace.script);
   }
   if (!differences || *differences >= left.changes) {
     if (noted.textsOwned) settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
@@ -283,8 +296,10 @@ void TRebuildArrays::releaseLarge() {
   diffscrub::releaseLarge(rebuilt);
 }
 
-void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TCleaningWorkspace& workspace) {
-  const std::optional<TChunkToAlign> toAlign = chunkToAlign(chunk, ignore, ending, workspace.lineClasses);
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                  TCleaningWorkspace& workspace) {
+  const std::optional<TChunkToAlign> toAlign =
+      chunkToAlign(chunk, ignore, ending, workspace.lineClasses);
   if (!toAlign) {
     settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
     return;

@@ -33,7 +33,8 @@ struct TRebuildArrays {
 // no exact search fits the chunk; otherwise the script of the tie rule (see the .cpp) does,
 // settled by the plain pass in the same way. The counters stay as they are: both sides keep
 // their lines. With oeUnended the old side's last line matches only the new side's last.
-void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending, TCleaningWorkspace& workspace);
+void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                  TCleaningWorkspace& workspace);
 void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
 void realignLines(TDiffFile& file, TWhiteSpaceIgnore ignore);
 void realignLines(TMultipleDiffFiles& files, TWhiteSpaceIgnore ignore);

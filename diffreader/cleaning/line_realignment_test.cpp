@@ -178,8 +178,9 @@ size_t fewestChanges(const TChunk& chunk, TWhiteSpaceIgnore ignore) {
   auto same = [&](const std::string& x, const std::string& y) {
     const bool markerX = x.ends_with("\\");
     const bool markerY = y.ends_with("\\");
-    return markerX == markerY && linesEqual(std::string_view(x).substr(0, x.size() - markerX),
-                                            std::string_view(y).substr(0, y.size() - markerY), ignore);
+    return markerX == markerY &&
+           linesEqual(std::string_view(x).substr(0, x.size() - markerX),
+                      std::string_view(y).substr(0, y.size() - markerY), ignore);
   };
   std::vector<size_t> row(b.size() + 1, 0);
   std::vector<size_t> next(b.size() + 1, 0);
@@ -193,7 +194,8 @@ size_t fewestChanges(const TChunk& chunk, TWhiteSpaceIgnore ignore) {
 }
 
 // A chunk of the old lines all removed and the new lines all added.
-TChunk rawChunk(const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines) {
+TChunk rawChunk(const std::vector<std::string>& oldLines,
+                const std::vector<std::string>& newLines) {
   TChunk chunk;
   for (const std::string& line : oldLines) chunk.lines.push_back({TLineText(line), ltOld});
   for (const std::string& line : newLines) chunk.lines.push_back({TLineText(line), ltNew});
@@ -220,7 +222,8 @@ TEST(RealignLinesTest, ReachesTheFewestChangesOnTheShapesOfRealCommits) {
     // Code moved out of a class body and re-indented, new code around it.
     std::vector<std::string> before;
     std::vector<std::string> after;
-    for (int k = 0; k < 272; ++k) before.push_back("        statement" + std::to_string(k % 40) + "();");
+    for (int k = 0; k < 272; ++k)
+      before.push_back("        statement" + std::to_string(k % 40) + "();");
     for (int k = 0; k < 45; ++k) after.push_back("helper" + std::to_string(k) + "();");
     for (int k = 0; k < 272; ++k) after.push_back("    statement" + std::to_string(k % 40) + "();");
     for (int k = 0; k < 45; ++k) after.push_back("}");
@@ -232,7 +235,8 @@ TEST(RealignLinesTest, ReachesTheFewestChangesOnTheShapesOfRealCommits) {
     std::vector<std::string> after;
     for (int k = 0; k < 55; ++k) before.push_back("  old" + std::to_string(k) + ";");
     for (int k = 0; k < 820; ++k) {
-      after.push_back(k % 15 == 7 && k / 15 < 55 ? "\told" + std::to_string(k / 15) + ";" : "new" + std::to_string(k) + ";");
+      after.push_back(k % 15 == 7 && k / 15 < 55 ? "\told" + std::to_string(k / 15) + ";"
+                                                 : "new" + std::to_string(k) + ";");
     }
     shapes.emplace_back("a function rewritten around islands", rawChunk(before, after));
   }
@@ -254,13 +258,16 @@ TEST(RealignLinesTest, LargeChunksFindTheirClassesByKeyAndText) {
   // texts are copies owned by the chunk, or borrowed as the input's are.
   std::mt19937 random(20261225);
   auto shared = [](unsigned k) {
-    return std::string(k % 3, ' ') + "0123456789abcdef-" + std::to_string(100 + k % 24) + "-fedcba9876543210";
+    return std::string(k % 3, ' ') + "0123456789abcdef-" + std::to_string(100 + k % 24) +
+           "-fedcba9876543210";
   };
   std::vector<std::string> oldLines;
   std::vector<std::string> newLines;
   for (unsigned k = 0; k < 2100; ++k) {
-    oldLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random())) : "old only " + std::to_string(k));
-    newLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random())) : "new only " + std::to_string(k));
+    oldLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random()))
+                                         : "old only " + std::to_string(k));
+    newLines.push_back(random() % 4 == 0 ? shared(static_cast<unsigned>(random()))
+                                         : "new only " + std::to_string(k));
   }
   for (bool borrowed : {false, true}) {
     TChunk chunk;
@@ -275,7 +282,8 @@ TEST(RealignLinesTest, LargeChunksFindTheirClassesByKeyAndText) {
     EXPECT_EQ(sideOf(realigned, true), oldLines);
     const std::vector<std::string> madeNew = sideOf(realigned, false);
     ASSERT_EQ(madeNew.size(), newLines.size());
-    for (size_t k = 0; k < madeNew.size(); ++k) EXPECT_TRUE(linesEqual(madeNew[k], newLines[k], bothEnds)) << k;
+    for (size_t k = 0; k < madeNew.size(); ++k)
+      EXPECT_TRUE(linesEqual(madeNew[k], newLines[k], bothEnds)) << k;
     EXPECT_EQ(changesOf(realigned), fewestChanges(chunk, bothEnds));
     EXPECT_EQ(counterDisagreement(realigned), counterDisagreement(chunk));
   }
@@ -296,7 +304,12 @@ TEST(RealignLinesTest, LargeReindentedChunksComeOutAsThePlainPassLeavesThem) {
       add("line " + std::to_string(k), ltOld);
       add("  line " + std::to_string(k), ltNew);
       if (k == 1500 && longerRun) {
-        for (auto [text, type] : {std::pair{"a", ltOld}, {"b", ltOld}, {"a", ltNew}, {"b", ltBoth}, {"d", ltOld}, {"d", ltNew}}) {
+        for (auto [text, type] : {std::pair{"a", ltOld},
+                                  {"b", ltOld},
+                                  {"a", ltNew},
+                                  {"b", ltBoth},
+                                  {"d", ltOld},
+                                  {"d", ltNew}}) {
           add(text, type);
         }
       }
@@ -343,7 +356,8 @@ TEST(RealignLinesTest, RandomChunksApplyToTheOldSideAndGiveTheNewOne) {
     }
     if (!chunk.lines.empty() && random() % 4 == 0)
       chunk.lines.push_back({TLineText(), ltMissingNewLine});
-    const TWhiteSpaceIgnore everyChoice[] = {bothEnds, TWhiteSpaceIgnore{wsEnd}, TWhiteSpaceIgnore{wsStart, wsEnd, wsInner},
+    const TWhiteSpaceIgnore everyChoice[] = {bothEnds, TWhiteSpaceIgnore{wsEnd},
+                                             TWhiteSpaceIgnore{wsStart, wsEnd, wsInner},
                                              TWhiteSpaceIgnore{wsInner}};
     const TWhiteSpaceIgnore ignore = everyChoice[random() % 4];
     TChunk plain = chunk;

@@ -34,7 +34,8 @@ void noteContextShape(TDiffFile& file, TContextSeen& seen) {
   }
   seen.any = seen.any || context;
   if (!seen.any || !noneAfter) return;
-  for (TChunk& chunk : file.chunks) chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
+  for (TChunk& chunk : file.chunks)
+    chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
 }
 
 void noteContextShape(TMultipleDiffFiles& files) {

@@ -33,7 +33,9 @@ struct TWorkingAllocator {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(allocateWorkingMemory(count * sizeof(T)));
   }
-  void deallocate(T* memory, size_t count) noexcept { freeWorkingMemory(memory, count * sizeof(T)); }
+  void deallocate(T* memory, size_t count) noexcept {
+    freeWorkingMemory(memory, count * sizeof(T));
+  }
 
   // Growing an array leaves its new elements as their type's default leaves them (numbers
   // unset): each step writes what it reads, and clearing tens of megabytes first would cost

@@ -38,8 +38,9 @@ inline constexpr TGitHeaderKind gitHeaderKinds[] = {
 
 // The kind of an extended header line, or null for any other line.
 inline const TGitHeaderKind* gitHeaderKind(std::string_view line) {
-  auto found = std::find_if(std::begin(gitHeaderKinds), std::end(gitHeaderKinds),
-                            [&](const TGitHeaderKind& kind) { return line.starts_with(kind.prefix); });
+  auto found =
+      std::find_if(std::begin(gitHeaderKinds), std::end(gitHeaderKinds),
+                   [&](const TGitHeaderKind& kind) { return line.starts_with(kind.prefix); });
   return found == std::end(gitHeaderKinds) ? nullptr : found;
 }
 
@@ -47,8 +48,7 @@ inline const TGitHeaderKind* gitHeaderKind(std::string_view line) {
 // another header line, its "--- " line, or a binary notice or patch.
 inline bool continuesGitHeader(std::string_view line) {
   return gitHeaderKind(line) != nullptr || line.starts_with("--- ") ||
-         line.starts_with("Binary files ") ||
-         withoutCr(line) == "GIT binary patch";
+         line.starts_with("Binary files ") || withoutCr(line) == "GIT binary patch";
 }
 
 }  // namespace diffscrub

@@ -26,7 +26,6 @@ inline bool beginsWith(std::string_view line, std::string_view prefix) {
   return beginsWithIgnoringAsciiCase(line, prefix);
 }
 
-
 // Whether a line is an index line's separator: "=" bytes alone, at least one.
 inline bool isSeparatorLine(std::string_view line) {
   line = withoutCr(line);
@@ -44,11 +43,13 @@ inline bool beginsCombinedDiffLine(std::string_view line) {
 // other outside any section, start a section at `last`: an index line followed by a separator
 // or by an empty line and a "--- " line; a "diff " line followed by a "--- " line; a "--- "
 // line followed by a "+++ " line. The first bytes of `last` are enough.
-inline bool startsSection(std::optional<std::string_view> last, std::optional<std::string_view> first,
+inline bool startsSection(std::optional<std::string_view> last,
+                          std::optional<std::string_view> first,
                           std::optional<std::string_view> second) {
   if (!last || !first) return false;
   if (beginsWithIgnoringAsciiCase(*last, "Index:")) {
-    return isSeparatorLine(*first) || (isEmptyLine(*first) && second && second->starts_with("--- "));
+    return isSeparatorLine(*first) ||
+           (isEmptyLine(*first) && second && second->starts_with("--- "));
   }
   return (last->starts_with("diff ") && first->starts_with("--- ")) ||
          (last->starts_with("--- ") && first->starts_with("+++ "));

@@ -85,7 +85,9 @@ class TLineText {
   bool empty() const noexcept { return (size_ & sizeMask) == 0; }
   bool borrowed() const noexcept { return data_ != nullptr && (size_ & ownedFlag) == 0; }
 
-  friend bool operator==(const TLineText& a, const TLineText& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const TLineText& a, const TLineText& b) noexcept {
+    return a.view() == b.view();
+  }
   friend bool operator==(const TLineText& a, std::string_view b) noexcept { return a.view() == b; }
   friend bool operator==(const TLineText& a, const char* b) noexcept { return a.view() == b; }
 
@@ -103,7 +105,8 @@ class TLineText {
   void assign(std::string_view text) {
     if (text.empty()) return;
     std::pmr::memory_resource* resource = std::pmr::get_default_resource();
-    auto* header = static_cast<Header*>(resource->allocate(sizeof(Header) + text.size(), alignof(Header)));
+    auto* header =
+        static_cast<Header*>(resource->allocate(sizeof(Header) + text.size(), alignof(Header)));
     *header = {resource, text.size()};
     char* bytes = reinterpret_cast<char*>(header + 1);
     std::memcpy(bytes, text.data(), text.size());
@@ -113,7 +116,8 @@ class TLineText {
   void release() noexcept {
     if (data_ == nullptr || (size_ & ownedFlag) == 0) return;
     const Header* owned = header();
-    owned->resource->deallocate(const_cast<Header*>(owned), sizeof(Header) + size(), alignof(Header));
+    owned->resource->deallocate(const_cast<Header*>(owned), sizeof(Header) + size(),
+                                alignof(Header));
   }
   void steal(TLineText& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);

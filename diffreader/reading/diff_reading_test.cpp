@@ -6,8 +6,8 @@
 
 #include "conversions/number_text.h"
 #include "diffreader/testing/diff_dump.h"
-#include "runtime/testing/expect_failure.h"
 #include "runtime/run_arena.h"
+#include "runtime/testing/expect_failure.h"
 
 namespace diffscrub {
 namespace {
@@ -44,11 +44,10 @@ TEST(ReadMultipleDiffFilesTest, ReadsEveryAcceptedForm) {
       {"a second empty line between sections is text",
        "Index: a\n==\n--- a\n+++ a\n\n\nIndex: b\n==\n--- b\n+++ b\n",
        "Index[a]\nold[a] new[a]\nText[]\nheader[]\nIndex[b]\nold[b] new[b]\n"},
-      {"a line that starts no section is text",
-       "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n",
+      {"a line that starts no section is text", "Index: a\n==\n--- a\n+++ a\nInvalid\nIndex: b\n",
        "Index[a]\nold[a] new[a]\nText[]\nheader[Invalid]\nheader[Index: b]\n"},
-      {"an Index section after a single-file one",
-       "--- a\n+++ a\nIndex: b\n==\n--- b\n+++ b\n", "Plain[]\nold[a] new[a]\nIndex[b]\nold[b] new[b]\n"},
+      {"an Index section after a single-file one", "--- a\n+++ a\nIndex: b\n==\n--- b\n+++ b\n",
+       "Plain[]\nold[a] new[a]\nIndex[b]\nold[b] new[b]\n"},
       {"text with no section start gives an empty result", "diff -u a b\n+++ a\n--- b\n", ""},
       {"short and empty ranges",
        "--- a\n+++ b\n@@ -1 +1 @@\n x\n@@ -0,0 +1,2 @@\n+a\n+b\n@@ -0,0 +0,0 @@\n",
@@ -95,15 +94,16 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
       {"a recursive section named by its old file when the new one is /dev/null",
        "diff -r 1234 gone\n--- a/gone\tThu Jan 01 00:00:00 1970 +0000\n+++ /dev/null\n@@ -1 +0,0 "
        "@@\n-x\n",
-       "Recursive[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 +0000] "
+       "Recursive[a/gone]\nheader[diff -r 1234 gone]\nold[a/gone\\x09Thu Jan 01 00:00:00 1970 "
+       "+0000] "
        "new[/dev/null]\n"
        "@@ -1,1 +0,0 @@\n-x\n"},
       {"a plain multi-file diff",
        "--- a\n+++ a\n@@ -1 +1 @@\n-x\n+y\n--- b\n+++ b\n@@ -1,2 +1,2 @@ f()\n \n-p\n+q\n",
        "Plain[]\nold[a] new[a]\n@@ -1,1 +1,1 @@\n-x\n+y\nPlain[]\nold[b] new[b]\n@@ -1,2 +1,2 @@ "
        "f()\n \n-p\n+q\n"},
-      {"plain sections with an empty line between them",
-       "--- a\n+++ a\n\n--- b\n+++ b\n", "Plain[]\nold[a] new[a]\nPlain[]\nold[b] new[b]\n"},
+      {"plain sections with an empty line between them", "--- a\n+++ a\n\n--- b\n+++ b\n",
+       "Plain[]\nold[a] new[a]\nPlain[]\nold[b] new[b]\n"},
       {"headings and empty context lines in the Index form, CR LF ends",
        "Index: a\r\n====\r\n--- a\r\n+++ a\r\n@@ -1,2 +1,2 @@ f(void)\r\n\r\n-x\r\n+y\r\n",
        "Index[a]\nold[a\\x0D] new[a\\x0D]\n@@ -1,2 +1,2 @@ f(void)\\x0D\n \\x0D\n-x\\x0D\n"
@@ -120,7 +120,8 @@ TEST(ReadMultipleDiffFilesTest, FindsWhereADiffStartsAndReadsEachForm) {
        "f()\\x0D\n \\x0D\n-c\\x0D\n\\\n"},
       {"text before a recursive section keeps its CRs",
        "notes\na\rnote\ndiff -r x f\n--- f\n+++ f\n",
-       "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nRecursive[f]\nheader[diff -r x f]\nold[f] new[f]\n"},
+       "Text[]\nheader[notes]\nheader[a\\x0Dnote]\nRecursive[f]\nheader[diff -r x f]\nold[f] "
+       "new[f]\n"},
       {"text before a single-file section keeps its CRs", "a\rnote\r\n--- f\r\n+++ f\r\n",
        "Text[]\nheader[a\\x0Dnote\\x0D]\nPlain[]\nold[f\\x0D] new[f\\x0D]\n"},
       {"lines end at a lone CR where the input holds no LF",
@@ -157,9 +158,10 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
       {"empty input", "", "No input"},
       {"nothing but line ends", "\n\r\n\n", "No input"},
       {"no file header", "Index: a\n==\nfoo\n", "Expected --- , but got : foo"},
-      {"no new file line in a git section", "diff --git a/f b/f\n--- a/f\n", "Expected +++ , but got : "},
-      {"a one-@ header after a section's file lines", "diff --git a/f b/f\n--- a/f\n+++ b/f\n@ -1 +1 @\n",
-       "Expected @@ -, but got: @ -1 +1 @"},
+      {"no new file line in a git section", "diff --git a/f b/f\n--- a/f\n",
+       "Expected +++ , but got : "},
+      {"a one-@ header after a section's file lines",
+       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@ -1 +1 @\n", "Expected @@ -, but got: @ -1 +1 @"},
       {"three @", "--- a\n+++ b\n@@@ -1 +1 @@\n", "Expected @@ -, but got: @@@ -1 +1 @@"},
       {"two blanks after @@", "--- a\n+++ b\n@@  -1 +1 @@\n",
        "Expected @@ -, but got: @@  -1 +1 @@"},
@@ -179,7 +181,8 @@ TEST(ReadMultipleDiffFilesTest, RejectsMalformedInputWithItsMessage) {
       {"a marker after a chunk without lines",
        "--- a\n+++ b\n@@ -0,0 +0,0 @@\n\\ No newline at end of file\n",
        "Expected @@ for chunk or Index: for new file, but got: \\ No newline at end of file"},
-      {"a body line that begins with a NUL byte", std::string("--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\0lost\n", 37),
+      {"a body line that begins with a NUL byte",
+       std::string("--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\0lost\n", 37),
        std::string("Expected chunk line starting with - +, but got: \0lost", 53)},
       {"a body line that begins with byte 255", "--- a\n+++ b\n@@ -1,2 +1,2 @@\n x\n\xFFlost\n",
        "Expected chunk line starting with - +, but got: \xFFlost"},
@@ -250,12 +253,17 @@ TEST(ReadMultipleDiffFilesTest, BadHeaderNumbersRaiseTheConversionFailure) {
 // written back, it would disagree with its lines.
 TEST(ReadMultipleDiffFilesTest, RejectsHeadersThatDisagreeWithTheirBodies) {
   const std::vector<FailCase> cases = {
-      {"a second old range", "--- a\n+++ b\n@@ -1,1 -1,1 @@\n", "Invalid hunk header: @@ -1,1 -1,1 @@"},
-      {"a minus before a new start of 0", "--- a\n+++ b\n@@ -1 -0 @@\n", "Invalid hunk header: @@ -1 -0 @@"},
-      {"two signs before the new range", "--- a\n+++ b\n@@ -1 ++1 @@\n", "Invalid hunk header: @@ -1 ++1 @@"},
+      {"a second old range", "--- a\n+++ b\n@@ -1,1 -1,1 @@\n",
+       "Invalid hunk header: @@ -1,1 -1,1 @@"},
+      {"a minus before a new start of 0", "--- a\n+++ b\n@@ -1 -0 @@\n",
+       "Invalid hunk header: @@ -1 -0 @@"},
+      {"two signs before the new range", "--- a\n+++ b\n@@ -1 ++1 @@\n",
+       "Invalid hunk header: @@ -1 ++1 @@"},
       {"a plus and a minus", "--- a\n+++ b\n@@ -1 +-1 @@\n", "Invalid hunk header: @@ -1 +-1 @@"},
-      {"a negative old start", "--- a\n+++ b\n@@ --1,1 +1,1 @@\n", "Invalid hunk header: @@ --1,1 +1,1 @@"},
-      {"a negative count", "--- a\n+++ b\n@@ -1,-1 +1,0 @@\n", "Invalid hunk header: @@ -1,-1 +1,0 @@"},
+      {"a negative old start", "--- a\n+++ b\n@@ --1,1 +1,1 @@\n",
+       "Invalid hunk header: @@ --1,1 +1,1 @@"},
+      {"a negative count", "--- a\n+++ b\n@@ -1,-1 +1,0 @@\n",
+       "Invalid hunk header: @@ -1,-1 +1,0 @@"},
       {"the lowest count", "--- a\n+++ b\n@@ -1,-2147483648 +1,-2147483648 @@\n",
        "Invalid hunk header: @@ -1,-2147483648 +1,-2147483648 @@"},
       {"a range past the last line number", "--- a\n+++ b\n@@ -1 +2147483647,1 @@\n",
@@ -272,7 +280,8 @@ TEST(ReadMultipleDiffFilesTest, RejectsHeadersThatDisagreeWithTheirBodies) {
        "More lines than the counts of @@ -1,1 +1,2 @@, at:  x"},
       {"an empty context line once one side is met", "--- a\n+++ b\n@@ -1,1 +1,2 @@\n+a\n+b\n\n",
        "More lines than the counts of @@ -1,1 +1,2 @@, at: "},
-      {"a side met, in a git section", "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,1 +1,2 @@\n-a\n-b\n",
+      {"a side met, in a git section",
+       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,1 +1,2 @@\n-a\n-b\n",
        "More lines than the counts of @@ -1,1 +1,2 @@, at: -b"},
   };
   for (const FailCase& c : cases) {
@@ -307,7 +316,8 @@ TEST(ReadMultipleDiffFilesTest, ReportsFilesAndChunksAsAsked) {
 
 TEST(ReadMultipleDiffFilesTest, ReportsComeBeforeTheFailuresThatFollowThem) {
   std::string progress;
-  EXPECT_THROW(readText("Index: a\n==\nx\n", {gfVerboseOutputFileNames}, &progress), EParseException);
+  EXPECT_THROW(readText("Index: a\n==\nx\n", {gfVerboseOutputFileNames}, &progress),
+               EParseException);
   EXPECT_EQ(progress, "Read diff for a\n");
   EXPECT_THROW(readText("--- a\n+++ b\n@@ -1 +1 @@ x\n", {gfVerboseOutputChunks}, &progress),
                EParseException);

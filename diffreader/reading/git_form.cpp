@@ -80,7 +80,8 @@ class GitSectionReader {
   // The "+++ " line that must follow a "--- " line.
   std::string_view readNewFileLine() {
     std::string_view newLine = input_.readLine();
-    if (!newLine.starts_with("+++ ")) throw EParseException(joined("Expected +++ , but got : ", newLine));
+    if (!newLine.starts_with("+++ "))
+      throw EParseException(joined("Expected +++ , but got : ", newLine));
     return newLine;
   }
 

@@ -81,7 +81,8 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
        ""},
       {"binary files, with and without a patch",
        "diff --git a/b b/b\nindex 1..2 100644\nBinary files a/b and b/b differ\n"
-       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral 4\nLcmb=ZWT*lF1IYnw\n\nliteral "
+       "diff --git a/c b/c\nindex 1..2 100644\nGIT binary patch\nliteral "
+       "4\nLcmb=ZWT*lF1IYnw\n\nliteral "
        "3\nKcmb<ms0083<N)#j\n\n",
        "Git[b]\nheader[diff --git a/b b/b]\nheader[index 1..2 100644]\nheader[Binary files a/b and "
        "b/b differ]\n"
@@ -116,10 +117,10 @@ TEST(GitFormTest, SectionsAndTheTextAroundThemAreReadAndWrittenBack) {
 }
 
 TEST(GitFormTest, MailAndLogHeadersAreTextBeforeTheFirstSection) {
-  for (const std::string& first : std::vector<std::string>{
-           "From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
-           "commit " + std::string(64, 'e') + " (tag: v1)", "diff -u a b",
-           "From someone@example.invalid", "DIFF --GIT a/f b/f"}) {
+  for (const std::string& first :
+       std::vector<std::string>{"From " + std::string(40, 'c') + " Mon Sep 17 00:00:00 2001",
+                                "commit " + std::string(64, 'e') + " (tag: v1)", "diff -u a b",
+                                "From someone@example.invalid", "DIFF --GIT a/f b/f"}) {
     EXPECT_EQ(dumpDiff(readText(first + "\n" + modified)),
               "Text[]\nheader[" + first + "]\n" + dumpDiff(readText(modified)))
         << first;

@@ -47,7 +47,8 @@ void readGitBinaryBlocks(TTextInput& input, TVerbatimLines& lines) {
     std::optional<std::string_view> line = input.peekLine();
     if (!line || !beginsBinaryPart(*line)) return;
     lines.push_back(TLineText::borrowing(input.readLine()));
-    while ((line = input.peekLine()) && isBinaryDataLine(*line)) lines.push_back(TLineText::borrowing(input.readLine()));
+    while ((line = input.peekLine()) && isBinaryDataLine(*line))
+      lines.push_back(TLineText::borrowing(input.readLine()));
     if (part == 2 || !line || !isEmptyLine(*line)) return;
     // Whether the empty line stands between two parts shows in the line after it.
     const std::optional<std::string_view> after = input.peekSecondLine();

@@ -177,19 +177,19 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TTextInput& input, std::string
   // one, so that costs nothing that lasts.
   TDiffLines& lines = result.lines;
   lines.reserve(reserved);
-  readBodyLines(
-      input, headerLine, result.oldCount, result.newCount,
-      [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
-        if (lines.size() == lines.capacity()) [[unlikely]] {
-          lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
-        }
-        TDiffLine& taken = lines.emplace_back();
-        taken.lineType = type;
-        // The empty context line that stands for an empty line is the program's own, not
-        // the input's: nothing to borrow.
-        if (line.data() == emptyContextLine.data()) return;
-        taken.text.borrow(text);
-      });
+  readBodyLines(input, headerLine, result.oldCount, result.newCount,
+                [&](TLineType type, std::string_view line, std::string_view text)
+                    DIFFSCRUB_ALWAYS_INLINE {
+                      if (lines.size() == lines.capacity()) [[unlikely]] {
+                        lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+                      }
+                      TDiffLine& taken = lines.emplace_back();
+                      taken.lineType = type;
+                      // The empty context line that stands for an empty line is the program's own,
+                      // not the input's: nothing to borrow.
+                      if (line.data() == emptyContextLine.data()) return;
+                      taken.text.borrow(text);
+                    });
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
@@ -213,8 +213,10 @@ std::string_view readChunkHeader(std::string_view headerLine, TChunk& result,
   readRange(rest, result.oldStart, result.oldCount);
   // The new range takes one "+" at most, which may also be left out; the number rules let
   // blanks and tabs stand before it.
-  const std::string_view newRange = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
-  const bool secondSign = newRange.starts_with('-') || newRange.starts_with("++") || newRange.starts_with("+-");
+  const std::string_view newRange =
+      rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  const bool secondSign =
+      newRange.starts_with('-') || newRange.starts_with("++") || newRange.starts_with("+-");
   if (secondSign) throwInvalidHeader(headerLine);
   readRange(rest, result.newStart, result.newCount);
   if (!isLineRange(result.oldStart, result.oldCount) ||
@@ -261,8 +263,9 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
   readBodyLines(input, headerLine, numbers.oldCount, numbers.newCount,
                 [&](TLineType, std::string_view line, std::string_view) {
                   // An empty context line stays empty, as it stood.
-                  lines.push_back(line.data() == emptyContextLine.data() ? TLineText()
-                                                                         : TLineText::borrowing(line));
+                  lines.push_back(line.data() == emptyContextLine.data()
+                                      ? TLineText()
+                                      : TLineText::borrowing(line));
                 });
 }
 
@@ -277,7 +280,8 @@ TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progres
     if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
       const std::string_view line = input.readLine();
-      chunks.back().lines.push_back({TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
+      chunks.back().lines.push_back(
+          {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
     } else if (next->starts_with('@')) {
       readChunk(input, input.readLine(), chunks.emplace_back(), progress);
       afterHunk = true;

@@ -10,9 +10,9 @@
 #include "diffreader/reading/parse_error.h"
 #include "diffreader/reading/progress_lines.h"
 #include "diffreader/reading/section_sink.h"
+#include "runtime/standard_streams.h"
 #include "runtime/text_input.h"
 #include "runtime/text_output.h"
-#include "runtime/standard_streams.h"
 
 namespace diffscrub {
 
@@ -29,8 +29,8 @@ void readChunk(TTextInput& input, std::string_view headerLine, TChunk& result,
 void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress = standardError());
 
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
-// up to the first line that is neither, which is left to be read; says where the list ended. Every line that begins
-// with "@" there is a hunk header, and one that is not a valid one fails as such.
+// up to the first line that is neither, which is left to be read; says where the list ended. Every
+// line that begins with "@" there is a hunk header, and one that is not a valid one fails as such.
 // `Chunks` is TChunks or std::vector<TChunk>.
 template <typename Chunks>
 TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progress);

@@ -107,7 +107,8 @@ TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput&
     return {};
   }
   std::optional<bool> gapCr;
-  TSectionEnd end = readFileLinesAndHunks(input, input.readLine(), entry.diff, false, progress, &gapCr);
+  TSectionEnd end =
+      readFileLinesAndHunks(input, input.readLine(), entry.diff, false, progress, &gapCr);
   // Without an empty line before a block, the one written there ends as the block's first.
   next = input.peekLine();
   entry.propertyGapCr = gapCr.value_or(next && next->ends_with('\r'));
@@ -146,7 +147,8 @@ TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool
   entry.indexName = TLineText::borrowing(name);
   reportSection(progress, entry.indexName);
   TSectionEnd end = readIndexBody(input, entry, progress);
-  if (const std::optional<std::string_view> next = input.peekLine(); next && beginsPropertyBlock(*next)) {
+  if (const std::optional<std::string_view> next = input.peekLine();
+      next && beginsPropertyBlock(*next)) {
     readPropertyBlock(input, input.readLine(), entry.propertyBlock);
     end = {};
   }

@@ -11,9 +11,9 @@
 #include "diffreader/reading/parse_error.h"
 #include "diffreader/reading/progress_lines.h"
 #include "diffreader/reading/section_sink.h"
+#include "runtime/standard_streams.h"
 #include "runtime/text_input.h"
 #include "runtime/text_output.h"
-#include "runtime/standard_streams.h"
 
 namespace diffscrub {
 

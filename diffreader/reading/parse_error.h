@@ -27,5 +27,4 @@ inline std::string joined(std::string_view expected, std::string_view found) {
   return text;
 }
 
-
 }  // namespace diffscrub

@@ -13,7 +13,8 @@ TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
   entry.header.push_back(TLineText::borrowing(diffLine));
   entry.diff.oldFile = TLineText::borrowing(input.readLine().substr(4));
   std::string_view newLine = input.readLine();
-  if (!newLine.starts_with("+++ ")) throw EParseException(joined("Expected +++ , but got : ", newLine));
+  if (!newLine.starts_with("+++ "))
+    throw EParseException(joined("Expected +++ , but got : ", newLine));
   entry.diff.newFile = TLineText::borrowing(newLine.substr(4));
   entry.indexName = TLineText::borrowing(sectionPath(entry.diff.oldFile, entry.diff.newFile));
   reportSection(progress, entry.indexName);

@@ -31,7 +31,8 @@ class TSectionScan {
   void read() {
     input_.chooseLineEndsByInput();
     bool afterHunk = false;
-    if (const std::optional<std::string_view> first = input_.peekLine(); first && first->starts_with(utf8ByteOrderMark)) {
+    if (const std::optional<std::string_view> first = input_.peekLine();
+        first && first->starts_with(utf8ByteOrderMark)) {
       // The mark is kept as text of its own, and the line goes on after it.
       const std::string_view line = input_.readLine();
       keepByteOrderMark(line.substr(0, utf8ByteOrderMark.size()));
@@ -56,12 +57,12 @@ class TSectionScan {
   // line after what was taken.
   TSectionEnd readFrom(std::string_view line, bool afterHunk) {
     if (beginsGitDiffLine(line)) {
-      return readSection([&](TDiffFileEntry& entry) {
-        return readGitSection(input_, line, entry, progress_);
-      });
+      return readSection(
+          [&](TDiffFileEntry& entry) { return readGitSection(input_, line, entry, progress_); });
     }
     if (beginsCombinedDiffLine(line)) {
-      return readSection([&](TDiffFileEntry& entry) { return readCombinedSection(input_, line, entry); });
+      return readSection(
+          [&](TDiffFileEntry& entry) { return readCombinedSection(input_, line, entry); });
     }
     std::optional<std::string_view> next;
     if (beginsWith(line, "Index:")) {
@@ -70,7 +71,8 @@ class TSectionScan {
         const bool separatorCr = next->ends_with('\r');
         const bool empty = isEmptyLine(*next);
         // An empty line stands for the separator only where the file lines come next.
-        const std::optional<std::string_view> after = empty ? input_.peekSecondLine() : std::nullopt;
+        const std::optional<std::string_view> after =
+            empty ? input_.peekSecondLine() : std::nullopt;
         const std::string_view separator = input_.readLine();
         if (!empty || (after && after->starts_with("--- "))) {
           return readSection([&](TDiffFileEntry& entry) {
@@ -110,7 +112,8 @@ class TSectionScan {
   // A line of text; right after a hunk, one that could only continue it fails.
   void keepAsText(std::string_view line, bool afterHunk, std::optional<std::string_view> next) {
     if (afterHunk && continuesHunk(line, next)) {
-      throw EParseException(joined("Expected @@ for chunk or Index: for new file, but got: ", line));
+      throw EParseException(
+          joined("Expected @@ for chunk or Index: for new file, but got: ", line));
     }
     if (onlyEmptyLines_ && !isEmptyLine(line)) onlyEmptyLines_ = false;
     if (!noticeSeen_ && isNoticeLine(line)) noticeSeen_ = true;

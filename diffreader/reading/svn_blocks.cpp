@@ -12,12 +12,14 @@ void readPropertyBlock(TTextInput& input, std::string_view firstLine, TVerbatimL
   // Property values are hunk lines with prefixes, so an empty line or one that looks like a
   // hunk header belongs to the block like any other; only an index line ends it.
   block.push_back(TLineText::borrowing(firstLine));
-  for (std::optional<std::string_view> next; (next = input.peekLine()) && !beginsWith(*next, "Index:");) {
+  for (std::optional<std::string_view> next;
+       (next = input.peekLine()) && !beginsWith(*next, "Index:");) {
     block.push_back(TLineText::borrowing(input.readLine()));
   }
 }
 
-void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr) {
+void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice,
+                      bool& gapCr) {
   notice.push_back(TLineText::borrowing(firstLine));
   // Empty lines are held back until it is known what follows them: the one that svn writes
   // before a property block is the block's, and the writer puts it back there. They are

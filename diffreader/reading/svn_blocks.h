@@ -28,6 +28,7 @@ void readPropertyBlock(TTextInput& input, std::string_view firstLine, TVerbatimL
 // Reads a binary notice whose first line has been read: every line up to the next index line
 // or property block (an empty line right before a block is the block's), or to the end of the
 // input; `gapCr` says whether the empty line before a block ended in CR LF.
-void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice, bool& gapCr);
+void readBinaryNotice(TTextInput& input, std::string_view firstLine, TVerbatimLines& notice,
+                      bool& gapCr);
 
 }  // namespace diffscrub

@@ -35,10 +35,15 @@ std::string textStart(const TVerbatimLines& text, size_t most) {
 }
 
 bool isCompressed(std::string_view start) {
-  constexpr std::array<std::string_view, 3> magics = {
-      std::string_view("\x1F\x8B", 2), std::string_view("\xFD" "7zXZ\x00", 6), std::string_view("\x28\xB5\x2F\xFD", 4)};
-  const bool bzip2 = start.starts_with("BZh") && start.size() > 3 && start[3] >= '1' && start[3] <= '9';
-  return bzip2 || std::any_of(magics.begin(), magics.end(), [&](std::string_view magic) { return start.starts_with(magic); });
+  constexpr std::array<std::string_view, 3> magics = {std::string_view("\x1F\x8B", 2),
+                                                      std::string_view("\xFD"
+                                                                       "7zXZ\x00",
+                                                                       6),
+                                                      std::string_view("\x28\xB5\x2F\xFD", 4)};
+  const bool bzip2 =
+      start.starts_with("BZh") && start.size() > 3 && start[3] >= '1' && start[3] <= '9';
+  return bzip2 || std::any_of(magics.begin(), magics.end(),
+                              [&](std::string_view magic) { return start.starts_with(magic); });
 }
 
 // A byte-order mark, or a first line whose every other byte is NUL, as ASCII text in UTF-16
@@ -81,7 +86,8 @@ bool isColouredDiff(const TVerbatimLines& text, char lineEnd) {
   auto startsAtFirst = [&] {
     if (!coloured[0] || !window[0]) return false;
     const std::string_view first = *window[0];
-    return beginsGitDiffLine(first) || beginsCombinedDiffLine(first) || startsSection(first, window[1], window[2]);
+    return beginsGitDiffLine(first) || beginsCombinedDiffLine(first) ||
+           startsSection(first, window[1], window[2]);
   };
   forEachTextLine(text, lineEnd, [&](std::string_view line) {
     window[0] = std::move(window[1]);
@@ -123,7 +129,8 @@ bool isNoticeLine(std::string_view line) {
              (line.starts_with("File ") && line.find(" is a ") != std::string_view::npos &&
               line.find(" while file ") != std::string_view::npos);
     case 'S':
-      return line.starts_with("Submodule ") && line.ends_with(":") && line.find("..") != std::string_view::npos;
+      return line.starts_with("Submodule ") && line.ends_with(":") &&
+             line.find("..") != std::string_view::npos;
     default:
       return false;
   }
@@ -132,7 +139,8 @@ bool isNoticeLine(std::string_view line) {
 std::optional<std::string_view> unreadableDiffReason(const TVerbatimLines& text, char lineEnd) {
   const std::string start = textStart(text, binaryLookahead);
   if (isCompressed(start)) return "it is compressed";
-  const std::string_view firstLine = withoutCr(std::string_view(start).substr(0, start.find(lineEnd)));
+  const std::string_view firstLine =
+      withoutCr(std::string_view(start).substr(0, start.find(lineEnd)));
   if (isUtf16(start, firstLine)) return "it is UTF-16";
   if (start.find('\0') != std::string::npos) return "it holds NUL bytes";
   if (isColouredDiff(text, lineEnd)) return "it is coloured; run git with --no-color";

@@ -25,9 +25,9 @@ std::string visible(std::string_view text) {
 }  // namespace
 
 std::string dumpChunk(const TChunk& chunk) {
-  std::string text = "@@ -" + std::to_string(chunk.oldStart) + "," + std::to_string(chunk.oldCount) +
-                     " +" + std::to_string(chunk.newStart) + "," + std::to_string(chunk.newCount) +
-                     " @@" + visible(chunk.heading) + "\n";
+  std::string text = "@@ -" + std::to_string(chunk.oldStart) + "," +
+                     std::to_string(chunk.oldCount) + " +" + std::to_string(chunk.newStart) + "," +
+                     std::to_string(chunk.newCount) + " @@" + visible(chunk.heading) + "\n";
   static const char prefixes[] = {' ', '-', '+', '\\'};
   for (const TDiffLine& line : chunk.lines) {
     text += prefixes[line.lineType & 3];
@@ -65,8 +65,8 @@ std::string dumpDiff(const TMultipleDiffFiles& files) {
   return text;
 }
 
-TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags flags, std::string* progress,
-                                size_t pieceSize) {
+TMultipleDiffFiles readDiffText(const std::string& bytes, TGlobalDiffReadFlags flags,
+                                std::string* progress, size_t pieceSize) {
   // Read into small blocks, as a pipe is read, so that lines also stand at the ends of
   // blocks; the result is a copy, whose texts are its own.
   TMemorySource source(bytes, pieceSize);
@@ -106,10 +106,17 @@ TChunk chunkOf(int32_t oldStart, int32_t oldCount, int32_t newStart, int32_t new
   TChunk chunk{oldStart, oldCount, newStart, newCount, {}};
   for (std::string_view line : lines) {
     switch (line.front()) {
-      case ' ': chunk.lines.push_back({TLineText(line.substr(1)), ltBoth}); break;
-      case '-': chunk.lines.push_back({TLineText(line.substr(1)), ltOld}); break;
-      case '+': chunk.lines.push_back({TLineText(line.substr(1)), ltNew}); break;
-      default: chunk.lines.push_back({TLineText(), ltMissingNewLine});
+      case ' ':
+        chunk.lines.push_back({TLineText(line.substr(1)), ltBoth});
+        break;
+      case '-':
+        chunk.lines.push_back({TLineText(line.substr(1)), ltOld});
+        break;
+      case '+':
+        chunk.lines.push_back({TLineText(line.substr(1)), ltNew});
+        break;
+      default:
+        chunk.lines.push_back({TLineText(), ltMissingNewLine});
     }
   }
   return chunk;

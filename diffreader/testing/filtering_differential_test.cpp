@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "diffreader/testing/diff_dump.h"
 #include "diffreader/diff_filtering.h"
+#include "diffreader/testing/diff_dump.h"
 #include "diffreader/testing/filtering_reference.h"
 
 namespace diffscrub {
@@ -50,7 +50,8 @@ TEST(FilteringDifferentialTest, StripIdenticalLinesMatchesTheReference) {
         stripIdenticalLines(fast, ignore, ending);
         TChunk literal = input;
         reference::stripIdenticalLines(literal, ignore, ending);
-        ASSERT_EQ(fast, literal) << "input:" << testing::PrintToString(input) << " ending " << ending;
+        ASSERT_EQ(fast, literal) << "input:" << testing::PrintToString(input) << " ending "
+                                 << ending;
         ASSERT_EQ(counterDisagreement(fast), counterDisagreement(input));
       }
     }
@@ -66,7 +67,8 @@ TEST(FilteringDifferentialTest, ThePassesInTheirOrderMatchTheReference) {
       entry.indexName = std::to_string(file);
       // Now and then a section that is a change in itself, which must outlive its chunks.
       entry.changeInItself = random() % 5 == 0;
-      for (size_t chunk = random() % 4; chunk > 0; --chunk) entry.diff.chunks.push_back(randomChunk(random));
+      for (size_t chunk = random() % 4; chunk > 0; --chunk)
+        entry.diff.chunks.push_back(randomChunk(random));
     }
     TWhiteSpaceIgnore ignore = everyIgnore[random() % 4];
     int32_t maximum = static_cast<int32_t>(random() % 6);

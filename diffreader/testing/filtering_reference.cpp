@@ -68,7 +68,8 @@ void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding end
     }
     if (i < j && i + 1 < j && kind(chunk, j) == ltNew && j + 1 < count() &&
         kind(chunk, j + 1) == ltNew && !linesEqual(text(i), text(j), ignore) &&
-        !followedByMarker(chunk, j + 1) && mayPair(i + 1, j + 1) && linesEqual(text(i + 1), text(j + 1), ignore)) {
+        !followedByMarker(chunk, j + 1) && mayPair(i + 1, j + 1) &&
+        linesEqual(text(i + 1), text(j + 1), ignore)) {
       TDiffLine moved = chunk.lines[j];
       for (size_t k = j; k > i + 1; --k) chunk.lines[k] = chunk.lines[k - 1];
       chunk.lines[i + 1] = moved;
@@ -127,8 +128,10 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
     }
   }
 
-  if (oldCountBefore > 0 && chunk.oldCount == 0 && chunk.oldStart > 0) chunk.oldStart = wrappingSubtract(chunk.oldStart, 1);
-  if (newCountBefore > 0 && chunk.newCount == 0 && chunk.newStart > 0) chunk.newStart = wrappingSubtract(chunk.newStart, 1);
+  if (oldCountBefore > 0 && chunk.oldCount == 0 && chunk.oldStart > 0)
+    chunk.oldStart = wrappingSubtract(chunk.oldStart, 1);
+  if (newCountBefore > 0 && chunk.newCount == 0 && chunk.newStart > 0)
+    chunk.newStart = wrappingSubtract(chunk.newStart, 1);
 }
 
 }  // namespace diffscrub::reference

@@ -30,11 +30,13 @@ void writeMultipleDiffFiles(TTextOutput& out, const TMultipleDiffFiles& files, c
 }
 
 void writeDiffFile(TTextOutput& out, const TDiffFile& file) {
-  writeRendered(out, '\n', [&](TRenderedDiff& rendered) { rendered.appendFileLinesAndChunks(file, true); });
+  writeRendered(out, '\n',
+                [&](TRenderedDiff& rendered) { rendered.appendFileLinesAndChunks(file, true); });
 }
 
 void writeChunk(TTextOutput& out, const TChunk& chunk, bool bothCounts, char lineEnd) {
-  writeRendered(out, lineEnd, [&](TRenderedDiff& rendered) { rendered.appendChunkAlone(chunk, bothCounts); });
+  writeRendered(out, lineEnd,
+                [&](TRenderedDiff& rendered) { rendered.appendChunkAlone(chunk, bothCounts); });
 }
 
 }  // namespace diffscrub

@@ -1,11 +1,10 @@
-#include "diffreader/diff_writing.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "diffreader/diff_filtering.h"
 #include "diffreader/diff_reading.h"
+#include "diffreader/diff_writing.h"
 #include "diffreader/testing/diff_dump.h"
 #include "runtime/exception.h"
 
@@ -21,19 +20,32 @@ TDiffFileEntry entry(std::string indexName, TChunks chunks = {}) {
 }
 
 TEST(WriteMultipleDiffFilesTest, WritesTheCanonicalForm) {
-  const TChunk first{1, 3, 1, 3, {{"one", ltBoth}, {"two", ltOld}, {"TWO", ltNew}, {"three", ltBoth}}};
+  const TChunk first{
+      1, 3, 1, 3, {{"one", ltBoth}, {"two", ltOld}, {"TWO", ltNew}, {"three", ltBoth}}};
   // A marker's text is what followed it on its line: the CR of a CR LF end, where kept.
-  const TChunk second{4, 1, 4, 1, {{"end", ltOld}, {"\r", ltMissingNewLine}, {"end", ltNew}, {"", ltMissingNewLine}}};
+  const TChunk second{
+      4,
+      1,
+      4,
+      1,
+      {{"end", ltOld}, {"\r", ltMissingNewLine}, {"end", ltNew}, {"", ltMissingNewLine}}};
   const std::vector<std::pair<TMultipleDiffFiles, std::string>> cases = {
       {{}, ""},
       {{entry("a.txt", {first}), entry("b.txt", {second})},
-       "Index: a.txt\n" + separator + "\n--- a.txt\n+++ a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n"
-       "Index: b.txt\n" + separator + "\n--- b.txt\n+++ b.txt\n@@ -4,1 +4,1 @@\n-end\n"
-       "\\ No newline at end of file\r\n+end\n\\ No newline at end of file\n"},
+       "Index: a.txt\n" + separator +
+           "\n--- a.txt\n+++ a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n"
+           "Index: b.txt\n" +
+           separator +
+           "\n--- b.txt\n+++ b.txt\n@@ -4,1 +4,1 @@\n-end\n"
+           "\\ No newline at end of file\r\n+end\n\\ No newline at end of file\n"},
       {{entry("")}, "--- \n+++ \n"},
       {{entry("x")}, "Index: x\n" + separator + "\n--- x\n+++ x\n"},
-      {{entry(""), entry("y")}, "Index: \n" + separator + "\n--- \n+++ \nIndex: y\n" + separator + "\n--- y\n+++ y\n"},
-      {{{"", {"a\t2020-01-01 00:00", "b\t(working copy)", {TChunk{0, 0, 1, 2, {}}, TChunk{3, -1, 3, 0, {{"", ltBoth}}}}}}},
+      {{entry(""), entry("y")},
+       "Index: \n" + separator + "\n--- \n+++ \nIndex: y\n" + separator + "\n--- y\n+++ y\n"},
+      {{{"",
+         {"a\t2020-01-01 00:00",
+          "b\t(working copy)",
+          {TChunk{0, 0, 1, 2, {}}, TChunk{3, -1, 3, 0, {{"", ltBoth}}}}}}},
        "--- a\t2020-01-01 00:00\n+++ b\t(working copy)\n@@ -0,0 +1,2 @@\n@@ -3,-1 +3,0 @@\n \n"},
       {{{"", {"a", "b", {TChunk{INT32_MIN, 1, INT32_MAX, 1, {{" \t x \t", ltNew}}}}}}},
        "--- a\n+++ b\n@@ --2147483648,1 +2147483647,1 @@\n+ \t x \t\n"},
@@ -42,8 +54,11 @@ TEST(WriteMultipleDiffFilesTest, WritesTheCanonicalForm) {
 }
 
 TEST(WriteMultipleDiffFilesTest, ReadingTheWrittenFormGivesTheSameModel) {
-  const std::string text = "Index: a\n" + separator + "\n--- a\n+++ a\n@@ -1,2 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n y\n"
-                           "Index: b\n" + separator + "\n--- b\n+++ b\n@@ -1,1 +1,1 @@\n-q\n+r\n\\ No newline at end of file\n";
+  const std::string text =
+      "Index: a\n" + separator +
+      "\n--- a\n+++ a\n@@ -1,2 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n y\n"
+      "Index: b\n" +
+      separator + "\n--- b\n+++ b\n@@ -1,1 +1,1 @@\n-q\n+r\n\\ No newline at end of file\n";
   TMemorySource source(text);
   std::pmr::monotonic_buffer_resource blocks;
   TTextInput input(source, blocks);
@@ -74,14 +89,15 @@ TEST(WriteMultipleDiffFilesTest, TextAfterASectionReadsBackAsText) {
        "--- a\n+++ a\n" + hunk + "--- b\n+++ b\n" + spaces + "\n+text\r\n",
        "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n\r\n+text\r\n"},
       {"after a git section, the empty line is text",
-       "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "diff --git a/b b/b\n--- a/b\n+++ b/b\n" + spaces +
-           "\n-- \n",
+       "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "diff --git a/b b/b\n--- a/b\n+++ b/b\n" +
+           spaces + "\n-- \n",
        "diff --git a/a b/a\n--- a/a\n+++ b/a\n" + hunk + "\n-- \n"},
       {"a git section left with its header lines alone, and a header line of text",
        "diff --git a/m b/m\nold mode 100644\nnew mode 100755\n--- a/m\n+++ b/m\n" + spaces +
            "similarity index 1%\n",
        "diff --git a/m b/m\nold mode 100644\nnew mode 100755\n\nsimilarity index 1%\n"},
-      {"text that needs nothing", "--- a\n+++ a\n" + hunk + "-- \n", "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n-- \n"},
+      {"text that needs nothing", "--- a\n+++ a\n" + hunk + "-- \n",
+       "--- a\n+++ a\n@@ -1,1 +1,1 @@\n-x\n+y\n-- \n"},
   };
   for (const Case& c : cases) {
     TMultipleDiffFiles files = readDiffText(c.input);
@@ -98,7 +114,8 @@ TEST(WriteMultipleDiffFilesTest, TextAfterASectionReadsBackAsText) {
 TEST(WriteMultipleDiffFilesTest, TextStaysWhenEverySectionGoes) {
   const std::pair<std::string, std::string> cases[] = {
       {"Description\n--- a\n+++ a\n@@ -1 +1 @@\n-x\n+x \n", "Description\n"},
-      {"Subject: [PATCH] x\n\nWhy.\n---\n a | 2 +-\n 1 file changed\n\ndiff --git a/a b/a\n--- a/a\n"
+      {"Subject: [PATCH] x\n\nWhy.\n---\n a | 2 +-\n 1 file changed\n\ndiff --git a/a b/a\n--- "
+       "a/a\n"
        "+++ b/a\n@@ -1 +1 @@\n-x\n+x \n-- \n2.39.5\n",
        "Subject: [PATCH] x\n\nWhy.\n-- \n2.39.5\n"},
       // Text that would start a section where it meets other text is set apart.

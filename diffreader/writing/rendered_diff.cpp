@@ -76,7 +76,8 @@ TRenderedDiff::Piece* TRenderedDiff::newPiece() {
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
   if (last_ != nullptr && last_->when == when_ && UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
-    if (input_ != nullptr && input_->holds(at, bytes.size()) && std::memcmp(at, bytes.data(), bytes.size()) == 0) {
+    if (input_ != nullptr && input_->holds(at, bytes.size()) &&
+        std::memcmp(at, bytes.data(), bytes.size()) == 0) {
       last_->size += static_cast<uint32_t>(bytes.size());
       return;
     }
@@ -226,7 +227,8 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
       const bool startsInput = pieceCount_ == 0;
       if (entry.diffstatAt != 0) {
         tailWithoutDiffstat = textTail_;
-        noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd(), startsInput);
+        noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd(),
+                      startsInput);
       }
       noteTextLines(textTail_, entry.header, lineEnd(), startsInput);
       if (!holdsOnlyEmptyLines(entry.header)) textWorthWriting_ = true;
@@ -238,7 +240,8 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
       auto appendBytes = [&](std::string_view part) {
         stretch.borrowed() || input_ == nullptr ? appendStaying(part) : appendCopy(part);
       };
-      if (tailWithoutDiffstat && offset <= entry.diffstatAt && entry.diffstatAt < offset + bytes.size()) {
+      if (tailWithoutDiffstat && offset <= entry.diffstatAt &&
+          entry.diffstatAt < offset + bytes.size()) {
         // The diffstat goes on in pieces of its own, to be left out if no section follows.
         const size_t before = entry.diffstatAt - offset;
         appendBytes(bytes.substr(0, before));
@@ -260,7 +263,8 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   if (afterText) appendStaying(separatorBeforeSection(textTail_, entry, lineEnd()));
   ++sectionsAppended_;
   if (countsAsIndexSection(entry)) ++sections_;
-  const bool headerIfSeveral = writesIndexHeader(entry, true) && !writesIndexHeader(entry, false, afterText);
+  const bool headerIfSeveral =
+      writesIndexHeader(entry, true) && !writesIndexHeader(entry, false, afterText);
   if (writesIndexHeader(entry, true)) {
     // Whether there will be several sections is known only at the end.
     when_ = headerIfSeveral ? ifSeveral : always;
@@ -269,7 +273,8 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     appendExpected("Index: ");
     appendExpected(entry.indexName, !entry.indexName.borrowed());
     appendExpected(entry.indexLineCr && lineEnd() == '\n' ? "\r\n" : lineEndText());
-    appendExpected(entry.separatorCr ? separatorLines[1] : separatorLines[lineEnd() == '\n' ? 0 : 2]);
+    appendExpected(entry.separatorCr ? separatorLines[1]
+                                     : separatorLines[lineEnd() == '\n' ? 0 : 2]);
     when_ = always;
   }
   for (const TLineText& line : entry.header) appendLine({}, line);
@@ -279,10 +284,11 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
     // Whether there are several Index sections, and whether the first section is the only
     // one, is known only at the end.
     const bool mayBeLone = sectionsAppended_ == 1;
-    const Counts counts = headerIfSeveral                              ? Counts::bothWhileSeveralOrLone
-                          : writesBothCounts(entry, true, false)        ? Counts::both
-                          : mayBeLone && writesBothCounts(entry, false, true) ? Counts::bothWhileLone
-                                                                        : Counts::short_;
+    const Counts counts = headerIfSeveral                        ? Counts::bothWhileSeveralOrLone
+                          : writesBothCounts(entry, true, false) ? Counts::both
+                          : mayBeLone && writesBothCounts(entry, false, true)
+                              ? Counts::bothWhileLone
+                              : Counts::short_;
     for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk, counts);
   }
   if (!entry.propertyBlock.empty()) {
@@ -302,7 +308,8 @@ void TRenderedDiff::appendFileLinesAndChunks(const TDiffFile& file, bool bothCou
   partsAppended_ = true;
   appendLine("--- ", file.oldFile);
   appendLine("+++ ", file.newFile);
-  for (const TChunk& chunk : file.chunks) appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
+  for (const TChunk& chunk : file.chunks)
+    appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
 }
 
 void TRenderedDiff::appendChunkAlone(const TChunk& chunk, bool bothCounts) {
@@ -316,7 +323,8 @@ void TRenderedDiff::write(TTextOutput& out) {
   // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;
   const bool several = sections_ > 1;
-  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone), true, false};
+  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone),
+                          true, false};
   // Every byte value, for the prefixes of pieces.
   static constexpr auto bytes = [] {
     std::array<char, 256> all{};

@@ -29,7 +29,8 @@ class TRenderedDiff {
       : store_(store), input_(&input), lineEnd_('\n') {}
   // The same for a whole model that outlives this, whose lines end in `lineEnd`: its texts
   // are pointed to as they are.
-  TRenderedDiff(std::pmr::memory_resource& store, char lineEnd) : store_(store), lineEnd_(lineEnd) {}
+  TRenderedDiff(std::pmr::memory_resource& store, char lineEnd)
+      : store_(store), lineEnd_(lineEnd) {}
 
   // Appends the written form of one section. Nothing of it is needed afterwards, except
   // the input its texts point into.
@@ -49,9 +50,9 @@ class TRenderedDiff {
   // When a piece is written: always, or as the end of the run decides.
   enum When : uint8_t {
     always,
-    ifSeveral,   // part of an index header: when there is more than one Index section
-    ifLone,      // a chunk header of the first section, when it is the only one
-    unlessLone,  // the same chunk header, when more sections follow
+    ifSeveral,            // part of an index header: when there is more than one Index section
+    ifLone,               // a chunk header of the first section, when it is the only one
+    unlessLone,           // the same chunk header, when more sections follow
     ifSeveralOrLone,      // a chunk header of an Index section whose header is ifSeveral:
     unlessSeveralOrLone,  // both counts where the header is written or it is alone
     diffstat,             // a mail's diffstat, while a section follows it
@@ -79,7 +80,8 @@ class TRenderedDiff {
   // holds it so.
   void appendLine(std::string_view prefix, const TLineText& text) {
     if (!joinsLastPiece(prefix.size(), text) ||
-        (!prefix.empty() && std::memcmp(text.data() - prefix.size(), prefix.data(), prefix.size()) != 0)) {
+        (!prefix.empty() &&
+         std::memcmp(text.data() - prefix.size(), prefix.data(), prefix.size()) != 0)) {
       appendNewLine(prefix, text);
       return;
     }
@@ -102,8 +104,9 @@ class TRenderedDiff {
     if (!text.borrowed() || last_ == nullptr || last_->when != when_) return false;
     const char* start = text.data() - prefixSize;
     const char* end = text.data() + text.size();
-    return input_ != nullptr && last_->data + last_->size == start && input_->mayReadByteAfter(text) &&
-           *end == lineEnd() && UINT32_MAX - last_->size > end - start;
+    return input_ != nullptr && last_->data + last_->size == start &&
+           input_->mayReadByteAfter(text) && *end == lineEnd() &&
+           UINT32_MAX - last_->size > end - start;
   }
   void lengthenLastPiece(size_t prefixSize, const TLineText& text) {
     last_->size += static_cast<uint32_t>(prefixSize + text.size() + 1);

@@ -19,7 +19,8 @@ namespace diffscrub {
 // has several entries of that form or text stands right before it, and for one alone when it
 // has a name or parts of its own (without the header it would not read back as a section of
 // the Index form, or text before it might read as its header).
-inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries, bool afterText = false) {
+inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries,
+                              bool afterText = false) {
   return entry.form == sfIndex &&
          (severalEntries || afterText || !entry.indexName.empty() || isChangeInItself(entry));
 }
@@ -28,7 +29,8 @@ inline bool writesIndexHeader(const TDiffFileEntry& entry, bool severalEntries, 
 // gone must not have them, or it would not apply. (The "diff" line of diff -r without them
 // would not read back as a section.)
 inline bool writesFileLines(const TDiffFileEntry& entry) {
-  return entry.hasFileLines && (!isGitSection(entry) || !entry.diff.chunks.empty() || !entry.hadChunks);
+  return entry.hasFileLines &&
+         (!isGitSection(entry) || !entry.diff.chunks.empty() || !entry.hadChunks);
 }
 
 // Whether an entry counts for the "several entries" of writesIndexHeader: text around the
@@ -47,7 +49,8 @@ inline bool isKeptAsBytes(const TDiffFileEntry& entry) {
 // header, and the one section written where it has file lines alone (a single-file diff),
 // write both counts; every other section writes them as diff and git do, a count of 1 left
 // out. So the written form, read again, writes the same.
-inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritten, bool loneSection) {
+inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritten,
+                             bool loneSection) {
   return (entry.form == sfIndex && indexHeaderWritten) ||
          ((entry.form == sfIndex || entry.form == sfPlain) && loneSection);
 }
@@ -68,12 +71,13 @@ inline TSectionTail tailOf(const TDiffFileEntry& entry) {
   if (isKeptAsBytes(entry) || !entry.propertyBlock.empty()) return {};
   if (!writesFileLines(entry)) {
     // A git section that ends in its header lines takes in the header lines after it.
-    const bool gitHeader = isGitSection(entry) &&
-                           (entry.header.size() == 1 || gitHeaderKind(entry.header.back()) != nullptr);
+    const bool gitHeader = isGitSection(entry) && (entry.header.size() == 1 ||
+                                                   gitHeaderKind(entry.header.back()) != nullptr);
     return {gitHeader ? TSectionTail::stGitHeader : TSectionTail::stOther, false};
   }
   const bool emptyLineGoes = entry.form == sfIndex || entry.form == sfPlain;
-  return {entry.diff.chunks.empty() ? TSectionTail::stFileLines : TSectionTail::stHunk, emptyLineGoes};
+  return {entry.diff.chunks.empty() ? TSectionTail::stFileLines : TSectionTail::stHunk,
+          emptyLineGoes};
 }
 
 // The first two lines of text kept as stretches, without their line ends `lineEnd`.
@@ -171,11 +175,13 @@ inline TVerbatimLines textBefore(const TVerbatimLines& text, size_t size) {
 // The empty line that sets apart text written before a section from what follows, where a
 // section went between them and together they would start a section; empty where none is
 // needed. `first` and `second` are the lines that follow. The line ends as the text's last.
-inline std::string_view separatorAfterText(const TTextTail& tail, std::optional<std::string_view> first,
+inline std::string_view separatorAfterText(const TTextTail& tail,
+                                           std::optional<std::string_view> first,
                                            std::optional<std::string_view> second, char lineEnd) {
-  const bool needed = startsSection(tail.last, first, second) ||
-                      (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first)) ||
-                      (tail.afterHunk && tail.lines == 1 && first && continuesHunk(*tail.last, first));
+  const bool needed =
+      startsSection(tail.last, first, second) ||
+      (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first)) ||
+      (tail.afterHunk && tail.lines == 1 && first && continuesHunk(*tail.last, first));
   if (!needed) return {};
   if (lineEnd == '\n' && tail.lastEndsInCr) return "\r\n";
   return lineEnd == '\n' ? "\n" : "\r";
@@ -193,8 +199,10 @@ inline std::string_view separatorBetweenTexts(const TTextTail& tail, const TVerb
 // what the text ends with. (An Index section after text is written with its index header.)
 inline std::string_view separatorBeforeSection(const TTextTail& tail, const TDiffFileEntry& entry,
                                                char lineEnd) {
-  const bool opensWithFileLines = entry.form != sfIndex && entry.header.empty() && writesFileLines(entry);
-  return opensWithFileLines ? separatorAfterText(tail, "--- ", std::nullopt, lineEnd) : std::string_view();
+  const bool opensWithFileLines =
+      entry.form != sfIndex && entry.header.empty() && writesFileLines(entry);
+  return opensWithFileLines ? separatorAfterText(tail, "--- ", std::nullopt, lineEnd)
+                            : std::string_view();
 }
 
 // The empty line that sets text apart from the section written before it, where the text's

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#define EXPECT_THROW_MSG(statement, ExceptionClass, expectedMessage)                  \
-  do {                                                                                \
-    try {                                                                             \
-      statement;                                                                      \
-      ADD_FAILURE() << "no exception from " #statement;                               \
-    } catch (const ExceptionClass& raised) {                                          \
+#define EXPECT_THROW_MSG(statement, ExceptionClass, expectedMessage)                        \
+  do {                                                                                      \
+    try {                                                                                   \
+      statement;                                                                            \
+      ADD_FAILURE() << "no exception from " #statement;                                     \
+    } catch (const ExceptionClass& raised) {                                                \
       EXPECT_EQ(std::string(raised.message()), std::string(expectedMessage)) << #statement; \
-    }                                                                                 \
+    }                                                                                       \
   } while (false)

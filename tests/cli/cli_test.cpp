@@ -19,12 +19,11 @@
 // "escaped" reads \r, \n, \t, \0, \xHH and \\ in the text.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,15 +50,24 @@ std::string unescape(const std::string& text) {
     }
     char c = text[++i];
     switch (c) {
-      case 'r': bytes += '\r'; break;
-      case 'n': bytes += '\n'; break;
-      case 't': bytes += '\t'; break;
-      case '0': bytes += '\0'; break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 'n':
+        bytes += '\n';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
+      case '0':
+        bytes += '\0';
+        break;
       case 'x':
         bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
         i += 2;
         break;
-      default: bytes += c;
+      default:
+        bytes += c;
     }
   }
   return bytes;
@@ -141,9 +149,11 @@ TEST_P(CliCase, MatchesItsExpectedOutput) {
   if (sections["stdout-closed"].present) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
@@ -181,7 +191,8 @@ std::vector<fs::path> caseFiles() {
   return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::Combine(testing::ValuesIn(caseFiles()), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Cases, CliCase,
+                         testing::Combine(testing::ValuesIn(caseFiles()), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<fs::path, bool>>& info) {
                            std::string name = std::get<0>(info.param).stem().string() +
                                               (std::get<1>(info.param) ? "_piped" : "");

@@ -3,14 +3,13 @@
 // end in a correct output or the program's own report, never in a crash or a hang.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -97,7 +96,8 @@ class StreamFaultsTest : public testing::Test {
   }
 
   // Runs the program from file to file, or with the file's bytes sent through a pipe.
-  Outcome runFiles(const char* input, const char* output, rlim_t memoryLimit = 0, bool piped = false) const {
+  Outcome runFiles(const char* input, const char* output, rlim_t memoryLimit = 0,
+                   bool piped = false) const {
     int in = open(path(input).c_str(), O_RDONLY | O_CLOEXEC);
     int out = open(path(output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!piped) {
@@ -143,8 +143,8 @@ TEST_F(StreamFaultsTest, ASlowNonBlockingPipeIsReadCompletelyWithoutSpinning) {
   close(out);
   const size_t pieces = 20;
   for (size_t k = 0; k < pieces; ++k) {
-    std::string_view piece = std::string_view(input).substr(k * input.size() / pieces,
-                                                            input.size() / pieces + pieces);
+    std::string_view piece =
+        std::string_view(input).substr(k * input.size() / pieces, input.size() / pieces + pieces);
     if (k + 1 < pieces) piece = piece.substr(0, input.size() / pieces);
     ASSERT_EQ(write(pipeEnds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -163,7 +163,8 @@ TEST_F(StreamFaultsTest, AnInputFileIsReadFromWhereItsOffsetStands) {
   const std::string skipped(5000, '#');
   spill("input", skipped + "\n" + section);
   int in = open(path("input").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(lseek(in, static_cast<off_t>(skipped.size() + 1), SEEK_SET), static_cast<off_t>(skipped.size() + 1));
+  ASSERT_EQ(lseek(in, static_cast<off_t>(skipped.size() + 1), SEEK_SET),
+            static_cast<off_t>(skipped.size() + 1));
   int out = open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ProgramRun run(in, out, path("stderr"));
   close(in);
@@ -178,7 +179,8 @@ TEST_F(StreamFaultsTest, OutputWrittenOverItsOwnInputFileIsRight) {
   std::string growing, shrinking;
   for (int k = 0; k < 3000; ++k) growing += "Index: g\n=\n--- g\n+++ g\n@@ -1 +1 @@\n-a\n+b\n";
   for (int k = 0; k < 3000; ++k) shrinking += section + " five\n six\n seven\n eight\n";
-  for (int k = 0; k < 3000; ++k) shrinking.replace(shrinking.find("@@ -1,4 +1,4 @@"), 15, "@@ -1,8 +1,8 @@");
+  for (int k = 0; k < 3000; ++k)
+    shrinking.replace(shrinking.find("@@ -1,4 +1,4 @@"), 15, "@@ -1,8 +1,8 @@");
   for (const std::string& input : {growing, shrinking}) {
     spill("input", input);
     ASSERT_EQ(runFiles("input", "expected").status, 0);
@@ -192,7 +194,8 @@ TEST_F(StreamFaultsTest, OutputWrittenOverItsOwnInputFileIsRight) {
     close(in);
     close(out);
     EXPECT_EQ(run.wait().status, 0);
-    EXPECT_TRUE(slurp("input") == expected) << input.size() << " bytes in, " << expected.size() << " out";
+    EXPECT_TRUE(slurp("input") == expected)
+        << input.size() << " bytes in, " << expected.size() << " out";
   }
   // A failed run leaves exactly its report, whatever it read.
   spill("input", shrinking + "@@ bad\n");
@@ -236,8 +239,8 @@ TEST_F(StreamFaultsTest, ProgressAppendedToTheInputFileIsNotReadBack) {
 // The offset that a run leaves on its input file, which it shares with whoever opened it.
 // With `readByCalls` standard output is the input file too, opened for appending, so that the
 // program reads the file instead of mapping it.
-off_t offsetAfterRun(const std::string& inputPath, const std::string& outputPath, const std::string& errorPath,
-                     bool readByCalls) {
+off_t offsetAfterRun(const std::string& inputPath, const std::string& outputPath,
+                     const std::string& errorPath, bool readByCalls) {
   int in = open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
   int out = readByCalls ? open(inputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)
                         : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -261,13 +264,16 @@ TEST_F(StreamFaultsTest, AnInputFileIsLeftWhereReadingItWouldLeaveIt) {
   }
   close(in);
   EXPECT_EQ(slurp("first"), section);
-  EXPECT_EQ(slurp("second"), "An unhandled exception occurred at $00000000 :\nEParseException : No input\n  $00000000\n\n");
+  EXPECT_EQ(slurp("second"),
+            "An unhandled exception occurred at $00000000 :\nEParseException : No input\n  "
+            "$00000000\n\n");
 
   // Read to its end, read in part (reading stops at the first line that is not an index line,
   // well before the end of a file of three blocks' worth), and failed: the mapped file's
   // offset ends where reading the file by read calls leaves it.
   const std::string rest(3 << 20, '#');
-  for (const std::string& input : {section + section, section + "\nnot a diff\n" + rest, section + "@@ bad\n" + rest}) {
+  for (const std::string& input :
+       {section + section, section + "\nnot a diff\n" + rest, section + "@@ bad\n" + rest}) {
     spill("input", input);
     off_t mapped = offsetAfterRun(path("input"), path("output"), path("stderr"), false);
     off_t read = offsetAfterRun(path("input"), path("output"), path("stderr"), true);
@@ -276,8 +282,8 @@ TEST_F(StreamFaultsTest, AnInputFileIsLeftWhereReadingItWouldLeaveIt) {
   }
 }
 
-// Runs the program on the file at `inputPath` with its output to a pipe that is read late: once the pipe is
-// full the program has read everything and waits in the writer, with the rest of the texts
+// Runs the program on the file at `inputPath` with its output to a pipe that is read late: once the
+// pipe is full the program has read everything and waits in the writer, with the rest of the texts
 // still to come from the file, which is then cut to `cutTo` bytes. Gives the output.
 std::string outputOfACutRun(const std::string& inputPath, const std::string& errorPath, off_t cutTo,
                             Outcome& outcome) {
@@ -296,7 +302,8 @@ std::string outputOfACutRun(const std::string& inputPath, const std::string& err
   EXPECT_EQ(truncate(inputPath.c_str(), cutTo), 0);
   std::string output;
   char buffer[1 << 16];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
   close(pipeEnds[0]);
   outcome = run.wait();
   return output;
@@ -326,7 +333,8 @@ TEST_F(StreamFaultsTest, AnInputFileCutShortInsideItsLastPageEndsInTheReport) {
   for (int k = 0; k < 3000; ++k) input += section;  // about 370 KB, more than the pipe holds
   spill("input", input);
   Outcome outcome;
-  const std::string output = outputOfACutRun(path("input"), path("stderr"), static_cast<off_t>(input.size() - 20), outcome);
+  const std::string output = outputOfACutRun(path("input"), path("stderr"),
+                                             static_cast<off_t>(input.size() - 20), outcome);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 217);
   ASSERT_GE(output.size(), lostInputReport.size());
@@ -358,7 +366,8 @@ TEST_F(StreamFaultsTest, AHundredMegabyteLineIsReadAndWrittenWhole) {
   const std::string longLine(100u << 20, 'x');
   spill("input", "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
   // A mapped file is not copied, so it fits in little more than its own size.
-  for (auto [piped, limit] : {std::pair{false, rlim_t{160} << 20}, std::pair{true, rlim_t{2} << 30}}) {
+  for (auto [piped, limit] :
+       {std::pair{false, rlim_t{160} << 20}, std::pair{true, rlim_t{2} << 30}}) {
     Outcome outcome = runFiles("input", "output", limit, piped);
     EXPECT_EQ(outcome.status, 0) << (piped ? "piped" : "mapped");
     EXPECT_TRUE(slurp("output") == "--- a\n+++ b\n@@ -1,1 +1,1 @@\n-" + longLine + "\n+y\n");
@@ -371,7 +380,8 @@ TEST_F(StreamFaultsTest, RunningOutOfMemoryEndsInTheReport) {
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 217);
   EXPECT_EQ(slurp("output"),
-            "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n");
+            "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  "
+            "$00000000\n\n");
 }
 
 TEST_F(StreamFaultsTest, NoMemoryEvenToStartEndsInTheReport) {
@@ -380,7 +390,9 @@ TEST_F(StreamFaultsTest, NoMemoryEvenToStartEndsInTheReport) {
   spill("input", section);
   ASSERT_EQ(runFiles("input", "expected").status, 0);
   const std::string expected = slurp("expected");
-  const std::string report = "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  $00000000\n\n";
+  const std::string report =
+      "An unhandled exception occurred at $00000000 :\nEOutOfMemory : Out of memory\n  "
+      "$00000000\n\n";
   bool loaded = false, completed = false;
   // Finely where the start-up runs out, coarsely where the run itself does.
   for (rlim_t limit = rlim_t{2} << 20; limit < rlim_t{64} << 20 && !completed;
@@ -405,7 +417,8 @@ TEST_F(StreamFaultsTest, AHundredThousandFileSectionsUnderAMemoryLimit) {
   for (int k = 0; k < 100000; ++k) {
     std::string name = std::to_string(k);
     input += "Index: f" + name + "\n=\n--- f" + name + "\n+++ f" + name + "\n@@ -1 +1 @@\n-a\n+b\n";
-    expected += "Index: f" + name + "\n===================================================================\n--- f" +
+    expected += "Index: f" + name +
+                "\n===================================================================\n--- f" +
                 name + "\n+++ f" + name + "\n@@ -1,1 +1,1 @@\n-a\n+b\n";
     progress += "Read diff for f" + name + "\n";
   }

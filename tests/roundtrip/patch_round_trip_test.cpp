@@ -46,21 +46,47 @@ struct FileText {
 struct OptionSet {
   const char* name;
   std::vector<std::string> arguments;
-  bool exact;        // no whitespace ignored and markers kept
-  bool noContext;    // max-unchanged-lines=0
+  bool exact;      // no whitespace ignored and markers kept
+  bool noContext;  // max-unchanged-lines=0
   bool keepsMarkers;
 };
 
 const std::vector<OptionSet> optionSets = {
-    {"exact", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace"}, true, false, true},
-    {"exact without context", {"--strip-file-ending", "--disable-ignore-starting-whitespace", "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"}, true, true, true},
+    {"exact",
+     {"--strip-file-ending", "--disable-ignore-starting-whitespace",
+      "--disable-ignore-ending-whitespace"},
+     true,
+     false,
+     true},
+    {"exact without context",
+     {"--strip-file-ending", "--disable-ignore-starting-whitespace",
+      "--disable-ignore-ending-whitespace", "--max-unchanged-lines=0"},
+     true,
+     true,
+     true},
     {"defaults", {}, false, false, false},
     {"defaults without context", {"--max-unchanged-lines=0"}, false, true, false},
-    {"markers kept, one line of context", {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"}, false, false, true},
-    {"no trimming", {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"}, false, false, false},
+    {"markers kept, one line of context",
+     {"--strip-file-ending", "--max-unchanged-lines=1", "--disable-ignore-ending-whitespace"},
+     false,
+     false,
+     true},
+    {"no trimming",
+     {"--max-unchanged-lines='-1'", "--disable-ignore-starting-whitespace"},
+     false,
+     false,
+     false},
     {"realigned", {"--realign-lines"}, false, false, false},
-    {"realigned without context", {"--realign-lines", "--max-unchanged-lines=0"}, false, true, false},
-    {"realigned, markers kept, no trimming", {"--realign-lines", "--strip-file-ending", "--max-unchanged-lines='-1'"}, false, false, true},
+    {"realigned without context",
+     {"--realign-lines", "--max-unchanged-lines=0"},
+     false,
+     true,
+     false},
+    {"realigned, markers kept, no trimming",
+     {"--realign-lines", "--strip-file-ending", "--max-unchanged-lines='-1'"},
+     false,
+     false,
+     true},
 };
 
 std::string slurp(const fs::path& path) {
@@ -68,7 +94,9 @@ std::string slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void spill(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void spill(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // Lines without the whitespace at their ends, without empty lines at the end.
 std::vector<std::string> normalized(const std::string& text) {
@@ -84,7 +112,9 @@ std::vector<std::string> normalized(const std::string& text) {
   return lines;
 }
 
-std::string quoted(const fs::path& path) { return std::string(path.string()).insert(0, 1, '\'').append(1, '\''); }
+std::string quoted(const fs::path& path) {
+  return std::string(path.string()).insert(0, 1, '\'').append(1, '\'');
+}
 
 int run(const std::string& command) {
   int status = std::system(command.c_str());
@@ -101,7 +131,8 @@ class Generator {
     while (f.lines.size() < n) {
       std::string text = line();
       // Runs of equal lines, as blank lines, closing braces and table rows make them.
-      for (size_t copies = pick(2) == 0 ? 2 + pick(5) : 1; copies > 0; --copies) f.lines.push_back(text);
+      for (size_t copies = pick(2) == 0 ? 2 + pick(5) : 1; copies > 0; --copies)
+        f.lines.push_back(text);
     }
     f.finalNewline = pick(5) != 0;
     f.crlf = pick(6) == 0;
@@ -113,12 +144,24 @@ class Generator {
     for (size_t edits = 1 + pick(4); edits > 0; --edits) {
       size_t at = f.lines.empty() ? 0 : pick(f.lines.size());
       switch (pick(7)) {
-        case 0: if (!f.lines.empty()) f.lines.erase(f.lines.begin() + at); break;
-        case 1: f.lines.insert(f.lines.begin() + at, line()); break;
-        case 2: if (!f.lines.empty()) f.lines[at] = line(); break;
-        case 3: if (!f.lines.empty()) f.lines[at] += pick(2) ? " " : "\t"; break;
-        case 4: if (!f.lines.empty()) f.lines[at].insert(0, pick(2) ? "  " : "\t"); break;
-        case 5: if (!f.lines.empty()) f.lines.insert(f.lines.begin() + at, f.lines[at]); break;
+        case 0:
+          if (!f.lines.empty()) f.lines.erase(f.lines.begin() + at);
+          break;
+        case 1:
+          f.lines.insert(f.lines.begin() + at, line());
+          break;
+        case 2:
+          if (!f.lines.empty()) f.lines[at] = line();
+          break;
+        case 3:
+          if (!f.lines.empty()) f.lines[at] += pick(2) ? " " : "\t";
+          break;
+        case 4:
+          if (!f.lines.empty()) f.lines[at].insert(0, pick(2) ? "  " : "\t");
+          break;
+        case 5:
+          if (!f.lines.empty()) f.lines.insert(f.lines.begin() + at, f.lines[at]);
+          break;
         default:
           if (!f.lines.empty()) {
             std::string& s = f.lines[at];
@@ -135,7 +178,8 @@ class Generator {
 
  private:
   std::string line() {
-    static const char* const texts[] = {"alpha", "beta", "gamma", "{", "}", "return x;", "", "  indented", "\tx = 1;", "end "};
+    static const char* const texts[] = {"alpha",     "beta", "gamma",      "{",        "}",
+                                        "return x;", "",     "  indented", "\tx = 1;", "end "};
     std::string text = texts[pick(std::size(texts))];
     if (pick(4) == 0) text += std::to_string(pick(5));
     return text;
@@ -152,14 +196,17 @@ struct RoundTrip {
 
 // Writes the diff of every pair with `context` lines of context to `file` (in.diff), in the
 // Index form when asked; false when the files do not differ.
-bool makeDiff(const RoundTrip& trip, int context, bool indexForm, const std::string& file = "in.diff") {
+bool makeDiff(const RoundTrip& trip, int context, bool indexForm,
+              const std::string& file = "in.diff") {
   std::string diff;
   for (const std::string& name : trip.names) {
-    run("cd " + quoted(trip.dir) + " && diff -U" + std::to_string(context) + " --label " + name + " --label " +
-        name + " old/" + name + " new/" + name + " > one.diff");
+    run("cd " + quoted(trip.dir) + " && diff -U" + std::to_string(context) + " --label " + name +
+        " --label " + name + " old/" + name + " new/" + name + " > one.diff");
     std::string one = slurp(trip.dir / "one.diff");
     if (one.empty()) continue;
-    if (indexForm) diff += "Index: " + name + "\n===================================================================\n";
+    if (indexForm)
+      diff += "Index: " + name +
+              "\n===================================================================\n";
     diff += one;
   }
   spill(trip.dir / file, diff);
@@ -169,8 +216,9 @@ bool makeDiff(const RoundTrip& trip, int context, bool indexForm, const std::str
 // Applies `patch`, a file of the trip's folder, to a copy of the old files with `apply` (in
 // which PATCH stands for it), each old file's last newline added where asked; true when the
 // result is the new files, exactly or up to whitespace at line ends.
-bool appliesAndGivesTheNewFiles(const RoundTrip& trip, const std::string& apply, const std::string& patch,
-                                bool addFinalNewline, bool exact, bool* applied = nullptr) {
+bool appliesAndGivesTheNewFiles(const RoundTrip& trip, const std::string& apply,
+                                const std::string& patch, bool addFinalNewline, bool exact,
+                                bool* applied = nullptr) {
   fs::remove_all(trip.dir / "work");
   fs::create_directories(trip.dir / "work");
   for (const std::string& name : trip.names) {
@@ -180,8 +228,9 @@ bool appliesAndGivesTheNewFiles(const RoundTrip& trip, const std::string& apply,
   }
   std::string command = apply;
   command.replace(command.find("PATCH"), 5, "../" + patch);
-  const bool ran = slurp(trip.dir / patch).empty() ||
-                   run("cd " + quoted(trip.dir / "work") + " && " + command + " > ../apply.log 2>&1") == 0;
+  const bool ran =
+      slurp(trip.dir / patch).empty() ||
+      run("cd " + quoted(trip.dir / "work") + " && " + command + " > ../apply.log 2>&1") == 0;
   if (applied != nullptr) *applied = ran;
   bool equal = ran;
   for (const std::string& name : trip.names) {
@@ -201,8 +250,8 @@ std::string checkOutputs(const RoundTrip& trip, int inputContext, bool indexForm
   for (const OptionSet& options : optionSets) {
     std::string arguments;
     for (const std::string& a : options.arguments) arguments += " \"" + a + "\"";
-    if (run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(trip.dir / "in.diff") + " > " +
-            quoted(trip.dir / "out.diff") + " 2>/dev/null") != 0) {
+    if (run(std::string(DIFFSCRUB_BINARY) + arguments + " < " + quoted(trip.dir / "in.diff") +
+            " > " + quoted(trip.dir / "out.diff") + " 2>/dev/null") != 0) {
       return std::string("options \"") + options.name + "\": the program failed";
     }
     // git apply takes a hunk without context after its changes for one at the end of the
@@ -216,12 +265,15 @@ std::string checkOutputs(const RoundTrip& trip, int inputContext, bool indexForm
     for (const std::string& apply : appliers) {
       // An applier that gets the input itself wrong (git apply --unidiff-zero at a file's end
       // without its newline, say) says nothing of the output.
-      if (!appliesAndGivesTheNewFiles(trip, apply, noContext ? "in0.diff" : "in.diff", false, true)) continue;
+      if (!appliesAndGivesTheNewFiles(trip, apply, noContext ? "in0.diff" : "in.diff", false, true))
+        continue;
       bool applied = false;
       // Without markers no hunk can reach a last line that lacks its newline.
-      if (!appliesAndGivesTheNewFiles(trip, apply, "out.diff", !options.keepsMarkers, options.exact, &applied)) {
+      if (!appliesAndGivesTheNewFiles(trip, apply, "out.diff", !options.keepsMarkers, options.exact,
+                                      &applied)) {
         return "-U" + std::to_string(inputContext) + ", options \"" + options.name + "\", " +
-               apply.substr(0, apply.find(" -")) + ": " + (applied ? "wrong result" : "does not apply");
+               apply.substr(0, apply.find(" -")) + ": " +
+               (applied ? "wrong result" : "does not apply");
       }
     }
   }
@@ -255,7 +307,8 @@ TEST(PatchRoundTripTest, FixturesApplyAtFuzzZero) {
     for (int k = 5; k <= 7; ++k) changed[k] = "\t" + changed[k];
     fixtures.push_back({"a real change before re-indented lines", numbered(1, 12), changed});
   }
-  fixtures.push_back({"a removal next to an equal line", {"a", "b", "c", "X", "Y", "Z", "X", "d", "e", "f", "g"},
+  fixtures.push_back({"a removal next to an equal line",
+                      {"a", "b", "c", "X", "Y", "Z", "X", "d", "e", "f", "g"},
                       {"a", "b", "c", "X", "d", "e", "f", "g"}});
   {
     std::vector<std::string> changed = numbered(1, 20);
@@ -265,8 +318,10 @@ TEST(PatchRoundTripTest, FixturesApplyAtFuzzZero) {
     changed.insert(changed.begin() + 12, "added");
     fixtures.push_back({"whitespace, then a change and an addition", numbered(1, 20), changed});
   }
-  fixtures.push_back({"a one-line file re-indented, a line added", {"\tx = 1;"}, {"x = 1;", "x = 1;\t"}});
-  const fs::path root = fs::temp_directory_path() / ("diffscrub-fixtures-" + std::to_string(::getpid()));
+  fixtures.push_back(
+      {"a one-line file re-indented, a line added", {"\tx = 1;"}, {"x = 1;", "x = 1;\t"}});
+  const fs::path root =
+      fs::temp_directory_path() / ("diffscrub-fixtures-" + std::to_string(::getpid()));
   for (size_t k = 0; k < fixtures.size(); ++k) {
     RoundTrip trip{root / std::to_string(k), {"f.txt"}};
     fs::create_directories(trip.dir / "old");
@@ -275,7 +330,8 @@ TEST(PatchRoundTripTest, FixturesApplyAtFuzzZero) {
     spill(trip.dir / "new" / "f.txt", FileText{fixtures[k].newLines}.render());
     for (int context : {0, 1, 3}) {
       ASSERT_TRUE(makeDiff(trip, context, false));
-      EXPECT_EQ(checkOutputs(trip, context, false), "") << fixtures[k].name << "; files kept in " << trip.dir;
+      EXPECT_EQ(checkOutputs(trip, context, false), "")
+          << fixtures[k].name << "; files kept in " << trip.dir;
     }
   }
   if (!HasFailure()) fs::remove_all(root);
@@ -294,7 +350,8 @@ TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
   std::printf("round trips: seed %llu, %d cases\n", static_cast<unsigned long long>(seed), cases);
 
   Generator generate(seed);
-  const fs::path root = fs::temp_directory_path() / ("diffscrub-roundtrip-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("diffscrub-roundtrip-" + std::to_string(::getpid()));
   int failures = 0;
   for (int number = 0; number < cases && failures < 5; ++number) {
     RoundTrip trip{root / std::to_string(number), {}};
@@ -321,7 +378,8 @@ TEST(PatchRoundTripTest, OutputAppliesToTheOldFilesAndGivesTheNewOnes) {
       fs::remove_all(trip.dir);
     } else {
       ++failures;
-      ADD_FAILURE() << "seed " << seed << ", case " << number << ", " << failure << "; files kept in " << trip.dir;
+      ADD_FAILURE() << "seed " << seed << ", case " << number << ", " << failure
+                    << "; files kept in " << trip.dir;
     }
   }
   if (failures == 0) fs::remove_all(root);
