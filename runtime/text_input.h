@@ -44,24 +44,31 @@ class TTextInput {
     // that follow, so that most lines cost a few bit operations and no loop that the
     // processor mispredicts at its end. Only a CR that is the last byte buffered needs the
     // next read to tell CR LF from CR.
+    // A line just looked at ahead is taken as it was found.
+    if (begin_ == peekedBegin_) {
+      begin_ = peekedNext_;
+      return peekedLine_;
+    }
+    // The window keeps every line end in it, also those before begin_, so that a line looked
+    // at ahead again is found at once.
     size_t window = windowStart_;
-    uint64_t ends = windowEnds_;
+    uint64_t all = windowEnds_;
     if (begin_ - window >= windowSize) {  // also when no window is kept (it is then past the end)
       if (end_ - begin_ < windowSize) return readLineNearTheEnd(begin_);
       window = begin_;
-      ends = lineEndsIn(buffer_ + window);
+      all = lineEndsIn(buffer_ + window);
     }
-    ends &= ~uint64_t{0} << (begin_ - window);
+    uint64_t ends = all & (~uint64_t{0} << (begin_ - window));
     while (ends == 0) {
       window += windowSize;
       if (end_ - window < windowSize) {
         dropWindow();
         return readLineNearTheEnd(window);
       }
-      ends = lineEndsIn(buffer_ + window);
+      all = ends = lineEndsIn(buffer_ + window);
     }
     windowStart_ = window;
-    windowEnds_ = ends;
+    windowEnds_ = all;
     size_t at = window + static_cast<size_t>(std::countr_zero(ends));
     if (buffer_[at] == '\n') return takeLine(at, 1);
     if (at + 1 != end_) return takeLine(at, buffer_[at + 1] == '\n' ? 2 : 1);
@@ -98,7 +105,10 @@ class TTextInput {
     if (atEnd()) return std::nullopt;
     const std::string_view line = readLine();
     // Reading it may have moved it to another block, whole.
+    peekedNext_ = begin_;
+    peekedLine_ = line;
     rewindTo(static_cast<size_t>(line.data() - buffer_));
+    peekedBegin_ = begin_;
     return line;
   }
   std::optional<std::string_view> peekSecondLine();
@@ -139,11 +149,9 @@ class TTextInput {
  private:
   // atEnd() once every buffered byte is taken.
   bool atEndOfSource();
-  // Goes back to `from`, where a line began that has been read since.
-  void rewindTo(size_t from) noexcept {
-    begin_ = from;
-    dropWindow();
-  }
+  // Goes back to `from`, where a line began that has been read since. The window of line
+  // ends stays: it holds every end in it, and one that starts after `from` is looked at anew.
+  void rewindTo(size_t from) noexcept { begin_ = from; }
   // Where the bytes that must stay in the buffer begin: the next line's, or, while a second
   // line is looked at, the first one's.
   size_t keptFrom() const noexcept { return holding_ && holdFrom_ < begin_ ? holdFrom_ : begin_; }
@@ -169,10 +177,11 @@ class TTextInput {
   }
 
   static constexpr size_t windowSize = 64;
-  // Forgets the line ends kept, as when the buffered bytes move.
+  // Forgets the line ends kept, and the line looked at ahead, as when the buffered bytes move.
   void dropWindow() noexcept {
     windowStart_ = SIZE_MAX / 2;
     windowEnds_ = 0;
+    peekedBegin_ = SIZE_MAX;
   }
 
   // A bit for every LF and CR among the 64 bytes at `from`, the lowest for the first byte.
@@ -241,6 +250,11 @@ class TTextInput {
   // While the line after the next one is looked at: where the next one begins.
   bool holding_ = false;
   size_t holdFrom_ = 0;
+  // The line that peekLine() looked at last, where it begins and where the next begins; none
+  // once the bytes moved.
+  size_t peekedBegin_ = SIZE_MAX;
+  size_t peekedNext_ = 0;
+  std::string_view peekedLine_;
   // The 64 buffered bytes from windowStart_ on and the line ends among them; the start is
   // far past any buffer while none is kept.
   size_t windowStart_ = SIZE_MAX / 2;

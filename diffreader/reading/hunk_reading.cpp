@@ -118,12 +118,14 @@ void readBodyLines(TTextInput& input, std::string_view headerLine, int32_t oldCo
   int32_t oldSeen = 0;
   int32_t newSeen = 0;
   // A context line counts on both sides, so both must still be open for it.
-  auto takeContext = [&](std::string_view read, std::string_view line, std::string_view text) {
-    if (oldSeen >= oldCount || newSeen >= newCount) throwMoreLinesThanCounts(headerLine, read);
-    ++oldSeen;
-    ++newSeen;
-    take(ltBoth, line, text);
-  };
+  auto takeContext = [&](std::string_view read, std::string_view line, std::string_view text)
+                         DIFFSCRUB_ALWAYS_INLINE {
+                           if (oldSeen >= oldCount || newSeen >= newCount)
+                             throwMoreLinesThanCounts(headerLine, read);
+                           ++oldSeen;
+                           ++newSeen;
+                           take(ltBoth, line, text);
+                         };
   while (oldSeen < oldCount || newSeen < newCount) {
     const std::string_view line = input.readLine();
     // An empty line is told apart from one that begins with a NUL byte, which is no body line.
