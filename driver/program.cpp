@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -54,6 +55,7 @@ int runProgram(int argc, char** argv) {
     // A mapped file cut short inside its last page reads as zeros there instead of failing,
     // so its size is looked at before the output goes out and once it is all written.
     input.checkStillWhole();
+    progress.flushAsIfBufferedBy(standardErrorBufferSize);
     rendered.write(output);
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
@@ -62,7 +64,14 @@ int runProgram(int argc, char** argv) {
     endInputFileWhereOutputEnds();
     return 0;
   } catch (...) {
-    writeFatalReport(output, std::current_exception());
+    const std::exception_ptr failure = std::current_exception();
+    try {
+      // The progress lines before the report stand where a 256-byte buffer would put them.
+      progress.flushAsIfBufferedBy(standardErrorBufferSize);
+    } catch (...) {
+      // Standard error is gone; the report goes to standard output all the same.
+    }
+    writeFatalReport(output, failure);
     try {
       progress.flush();
     } catch (...) {

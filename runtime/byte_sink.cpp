@@ -26,7 +26,7 @@ void TDescriptorSink::afterFailedWrite(ssize_t result) {
 
 void TDescriptorSink::write(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = calls_.write(fd_, data, size);
+    ssize_t n = calls_.write(fd_, data, std::min(size, largestWrite));
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -39,35 +39,38 @@ void TDescriptorSink::write(const char* data, size_t size) {
 void TDescriptorSink::writeGathered(const std::string_view* pieces, size_t count) {
   constexpr size_t batch = 1024;  // IOV_MAX on Linux
   struct iovec vectors[batch];
+  size_t offset = 0;  // into pieces[0], where a call left it
   while (count > 0) {
+    // At most `largestWrite` bytes a call: a large piece goes out over several.
     size_t used = 0;
-    for (; used < batch && used < count; ++used) {
-      vectors[used] = {const_cast<char*>(pieces[used].data()), pieces[used].size()};
+    size_t bytes = 0;
+    for (size_t k = 0; used < batch && k < count && bytes < largestWrite; ++k) {
+      const size_t from = k == 0 ? offset : 0;
+      const size_t size = std::min(pieces[k].size() - from, largestWrite - bytes);
+      vectors[used++] = {const_cast<char*>(pieces[k].data() + from), size};
+      bytes += size;
     }
-    pieces += used;
-    count -= used;
-    // What one call leaves over is written by the next, from where it stopped.
-    struct iovec* next = vectors;
-    while (used > 0) {
-      ssize_t n = calls_.writev(fd_, next, static_cast<int>(used));
-      if (n <= 0) {
-        bool nothingLeft =
-            n == 0 && std::all_of(next, next + used, [](const iovec& v) { return v.iov_len == 0; });
-        if (nothingLeft) break;
-        afterFailedWrite(n);
+    ssize_t n = calls_.writev(fd_, vectors, static_cast<int>(used));
+    if (n <= 0) {
+      if (n == 0 && bytes == 0) {
+        // Empty pieces alone: nothing is left to write of them.
+        pieces += used;
+        count -= used;
+        offset = 0;
         continue;
       }
-      size_t done = static_cast<size_t>(n);
-      while (used > 0 && done >= next->iov_len) {
-        done -= next->iov_len;
-        ++next;
-        --used;
-      }
-      if (used > 0) {
-        next->iov_base = static_cast<char*>(next->iov_base) + done;
-        next->iov_len -= done;
-      }
+      afterFailedWrite(n);
+      continue;
     }
+    // What the call took, from where the pieces stood; the next call goes on from there.
+    size_t done = static_cast<size_t>(n);
+    while (count > 0 && done >= pieces[0].size() - offset) {
+      done -= pieces[0].size() - offset;
+      offset = 0;
+      ++pieces;
+      --count;
+    }
+    offset += done;
   }
 }
 

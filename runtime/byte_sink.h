@@ -10,6 +10,10 @@
 
 namespace diffscrub {
 
+// The most bytes one write call is given: larger calls make the kernel set up fresh page-cache
+// pages in one go, which stalls a run now and then; this size costs nothing measurable else.
+inline constexpr size_t largestWrite = 256 * 1024;
+
 // Where output bytes go. write() takes all of them or raises EInOutError.
 class TByteSink {
  public:

@@ -16,8 +16,11 @@ namespace {
 
 // Descriptor and stream live together so that the stream never outlives its sink.
 struct OutputChannel {
-  OutputChannel(int fd, size_t bufferSize)
-      : sink(fd, realSystemCalls()), text(sink, bufferSize, realSystemCalls().isatty(fd) == 1) {}
+  OutputChannel(int fd, size_t bufferSize, size_t bufferSizeOffTerminal)
+      : OutputChannel(fd, realSystemCalls().isatty(fd) == 1, bufferSize, bufferSizeOffTerminal) {}
+  OutputChannel(int fd, bool terminal, size_t bufferSize, size_t bufferSizeOffTerminal)
+      : sink(fd, realSystemCalls()),
+        text(sink, terminal ? bufferSize : bufferSizeOffTerminal, terminal) {}
   TDescriptorSink sink;
   TTextOutput text;
 };
@@ -102,12 +105,12 @@ void endInputFileWhereOutputEnds() noexcept {
 }
 
 TTextOutput& standardOutput() {
-  static OutputChannel channel(1, standardOutputBufferSize);
+  static OutputChannel channel(1, standardOutputBufferSize, standardOutputBufferSize);
   return channel.text;
 }
 
 TTextOutput& standardError() {
-  static OutputChannel channel(2, standardErrorBufferSize);
+  static OutputChannel channel(2, standardErrorBufferSize, standardErrorBlockSize);
   return channel.text;
 }
 

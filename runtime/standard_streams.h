@@ -61,12 +61,14 @@ class TStandardInput {
 void endInputFileWhereOutputEnds() noexcept;
 
 // The process's output streams over descriptors 1 and 2, opened at the first call.
-// Standard output keeps a 64 KiB buffer, standard error one of 256 bytes; each flushes at
-// every line end when its descriptor is a terminal.
+// Standard output keeps a 64 KiB buffer; standard error one of 256 bytes on a terminal, where
+// each flushes at every line end, and one of 64 KiB elsewhere, whose bytes go out before
+// standard output's as a 256-byte buffer's would (see flushAsIfBufferedBy).
 TTextOutput& standardOutput();
 TTextOutput& standardError();
 
 inline constexpr size_t standardOutputBufferSize = 64 * 1024;
 inline constexpr size_t standardErrorBufferSize = 256;
+inline constexpr size_t standardErrorBlockSize = 64 * 1024;  // where it is not a terminal
 
 }  // namespace diffscrub

@@ -20,6 +20,17 @@ void TTextOutput::flush() {
   sink_.write(buffer_.get(), size);
 }
 
+void TTextOutput::flushAsIfBufferedBy(size_t block) {
+  // Everything handed over so far ends at a multiple of the buffer's size, and so of `block`.
+  const size_t whole = used_ - used_ % block;
+  if (whole == 0) return;
+  const size_t rest = used_ - whole;
+  used_ = 0;
+  sink_.write(buffer_.get(), whole);
+  std::memmove(buffer_.get(), buffer_.get() + whole, rest);
+  used_ = rest;
+}
+
 void TTextOutput::writeLarge(std::string_view text) {
   size_t room = capacity_ - used_;
   std::memcpy(buffer_.get() + used_, text.data(), room);

@@ -55,6 +55,12 @@ class TTextOutput {
   // later write (the fatal error report) does not repeat them.
   void flush();
 
+  // Hands the sink what a buffer of `block` bytes would have handed it by now: the buffered
+  // bytes up to the last multiple of `block` written in all. A larger buffer so gives another
+  // stream's bytes the same place among its own. The buffer's size must be a multiple of
+  // `block`.
+  void flushAsIfBufferedBy(size_t block);
+
   // Writes many pieces after what is buffered, straight to the sink: the line-end rule holds,
   // since nothing of them stays in the buffer.
   void writeGathered(const std::string_view* pieces, size_t count) {

@@ -112,6 +112,59 @@ TEST(DescriptorSinkTest, GatheredWritesGoOnWherePartialWritesStopped) {
   EXPECT_THROW_MSG(fullSink.writeGathered(pieces.data(), pieces.size()), EInOutError, "Disk Full");
 }
 
+// Takes all it is given, and notes how much each call was given.
+std::vector<size_t> callSizes;
+ssize_t takingWrite(int, const void* data, size_t size) {
+  callSizes.push_back(size);
+  written.append(static_cast<const char*>(data), size);
+  return static_cast<ssize_t>(size);
+}
+ssize_t takingWritev(int, const struct iovec* pieces, int count) {
+  size_t size = 0;
+  for (int k = 0; k < count; ++k) {
+    written.append(static_cast<const char*>(pieces[k].iov_base), pieces[k].iov_len);
+    size += pieces[k].iov_len;
+  }
+  callSizes.push_back(size);
+  return static_cast<ssize_t>(size);
+}
+
+// Large writes go out in calls of at most largestWrite bytes, a large piece over several.
+TEST(DescriptorSinkTest, NoCallIsGivenMoreThanTheLargestWrite) {
+  const TSystemCalls calls{noRead, takingWrite, countingPoll, notATerminal, takingWritev};
+  TDescriptorSink sink(1, calls);
+  const std::string large(largestWrite * 2 + 5, 'x');
+  const std::string small = "small";
+  for (const bool gathered : {false, true}) {
+    written.clear();
+    callSizes.clear();
+    if (gathered) {
+      const std::string_view pieces[] = {small, large, small, {}};
+      sink.writeGathered(pieces, std::size(pieces));
+      EXPECT_EQ(written, small + large + small);
+    } else {
+      sink.write(large.data(), large.size());
+      EXPECT_EQ(written, large);
+    }
+    for (size_t size : callSizes) EXPECT_LE(size, largestWrite);
+    EXPECT_EQ(callSizes.size(), 3u) << gathered;
+  }
+}
+
+// A larger buffer hands over, where asked, what a smaller one would have by then.
+TEST(TextOutputTest, FlushesAsASmallerBufferWouldHave) {
+  RecordingSink sink;
+  TTextOutput out(sink, 16, false);
+  out.write("0123456789");
+  out.flushAsIfBufferedBy(4);
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"01234567"}));
+  out.write("abcdefghijklm");
+  out.flushAsIfBufferedBy(4);
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"01234567", "89abcdefghij"}));
+  out.flush();
+  EXPECT_EQ(sink.writes.back(), "klm");
+}
+
 TEST(DescriptorSinkTest, WritesThatCannotCompleteAreDiskFull) {
   for (auto call : {fullWrite, zeroWrite}) {
     const TSystemCalls calls{noRead, call, countingPoll, notATerminal};
