@@ -102,6 +102,10 @@ void readRange(std::string_view& rest, int32_t& start, int32_t& count) {
 // An empty line in a hunk body is an empty context line (diff --suppress-blank-empty and git
 // write them so); it is handed on as this one.
 constexpr std::string_view emptyContextLine = " ";
+// Where only LF ends lines, the empty line of a CR LF diff is its CR: its text is the CR of
+// this line, the program's own, since the writer looks for a line's prefix right before its
+// text, which the input does not have there.
+constexpr std::string_view emptyCrContextLine = " \r";
 
 // A body line of a side whose count is met while the other's is not: the header is wrong,
 // and taking the line would write a header that disagrees with its body.
@@ -154,7 +158,7 @@ void readBodyLines(TTextInput& input, std::string_view headerLine, int32_t oldCo
         // Where only LF ends lines, an empty line of a CR LF diff is its CR, and a marker
         // keeps its CR as its text.
         if (line == "\r") {
-          takeContext(line, line, line);
+          takeContext(line, emptyCrContextLine, emptyCrContextLine.substr(1));
         } else if (isMarkerLine(line)) {
           take(ltMissingNewLine, line, line.substr(missingNewLineMarker.size()));
         } else {
@@ -264,9 +268,10 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
   lines.push_back(TLineText::borrowing(headerLine));
   readBodyLines(input, headerLine, numbers.oldCount, numbers.newCount,
                 [&](TLineType, std::string_view line, std::string_view) {
-                  // An empty context line stays empty, as it stood.
-                  lines.push_back(line.data() == emptyContextLine.data()
-                                      ? TLineText()
+                  // An empty context line stays empty, as it stood, with the CR of its end.
+                  lines.push_back(line.data() == emptyContextLine.data() ? TLineText()
+                                  : line.data() == emptyCrContextLine.data()
+                                      ? TLineText::borrowing("\r")
                                       : TLineText::borrowing(line));
                 });
 }

@@ -145,3 +145,69 @@ TEST(WriteMultipleDiffFilesTest, AFailedWriteRaisesDiskFull) {
 
 }  // namespace
 }  // namespace diffscrub
+
+namespace diffscrub {
+namespace {
+
+// Blocks that are allocations of their own, so that the sanitizers see a read before or after
+// one; all go back at the end.
+class TSeparateBlocks : public std::pmr::memory_resource {
+ public:
+  ~TSeparateBlocks() override {
+    for (void* block : blocks_) ::operator delete(block);
+  }
+
+ private:
+  void* do_allocate(size_t bytes, size_t) override {
+    return blocks_.emplace_back(::operator new(bytes));
+  }
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+  std::vector<void*> blocks_;
+};
+
+// Hands each section read straight to the written form.
+class TRenderingSink : public TDiffFileSink {
+ public:
+  explicit TRenderingSink(TRenderedDiff& rendered) : rendered_(rendered) {}
+  TDiffFileEntry& start() override { return entry_ = TDiffFileEntry(); }
+  void finish() override { rendered_.append(entry_); }
+
+ private:
+  TRenderedDiff& rendered_;
+  TDiffFileEntry entry_;
+};
+
+// The written form of lines read in small blocks, each its own allocation: every line stands
+// at the start or the end of one somewhere, and nothing may be read beyond the lines (the
+// empty line of a CR LF diff has no prefix byte before its text; it is written as a blank).
+TEST(RenderedDiffTest, LinesReadInSeparateBlocksAreWrittenAsTheyStood) {
+  const std::string text =
+      "--- a\r\n+++ b\r\n@@ -1,6 +1,6 @@ f\r\n\r\n x\r\n\r\n-y\r\n+z\r\n\r\n\r\nnotes\r\n\r\nend";
+  for (size_t piece = 1; piece <= 7; ++piece) {
+    for (size_t blockSize = 16; blockSize <= 24; ++blockSize) {
+      TMemorySource source(text, piece);
+      TSeparateBlocks blocks;
+      TTextInput input(source, blocks, blockSize);
+      std::pmr::monotonic_buffer_resource store;
+      TRenderedDiff rendered(store, input);
+      TRenderingSink sink(rendered);
+      TStringSink progressSink;
+      TTextOutput progress(progressSink, 256, false);
+      readDiffFiles(input, sink, progress);
+      TStringSink outSink;
+      TTextOutput out(outSink, 64, false);
+      rendered.write(out);
+      out.flush();
+      EXPECT_EQ(outSink.text(),
+                "--- a\r\n+++ b\r\n@@ -1,6 +1,6 @@ f\r\n \r\n x\r\n \r\n-y\r\n+z\r\n \r\n "
+                "\r\nnotes\r\n\r\nend")
+          << piece << " " << blockSize;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace diffscrub
