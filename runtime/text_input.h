@@ -99,8 +99,9 @@ class TTextInput {
   char lineEnd() const noexcept { return lineEnd_; }
 
   // The one way to look ahead: the next line, or the one after it, left to be read again;
-  // nothing at the end of the input. A view stays valid as every line's does, but the line
-  // is read again, when it is read, at where readLine() then finds it.
+  // nothing at the end of the input. A view looked at is for deciding what to do before the
+  // next read: reading on may move a line not yet taken, or grow the block it stands in, so
+  // a line to keep is the one readLine() gives.
   std::optional<std::string_view> peekLine() {
     if (atEnd()) return std::nullopt;
     const std::string_view line = readLine();
