@@ -143,4 +143,21 @@ inline constexpr std::string_view indexSeparatorLine =
 inline bool isOldSide(TLineType type) { return type < 2; }
 inline bool isNewSide(TLineType type) { return type == ltBoth || type == ltNew; }
 
+// The positions of the last old-side and the last new-side line among a chunk's lines, or
+// noSideEnd where a side has none.
+inline constexpr size_t noSideEnd = SIZE_MAX;
+struct TSideEnds {
+  size_t lastOld = noSideEnd;
+  size_t lastNew = noSideEnd;
+};
+inline TSideEnds sideEndsOf(const TDiffLines& lines) {
+  TSideEnds ends;
+  for (size_t k = lines.size();
+       k-- > 0 && (ends.lastOld == noSideEnd || ends.lastNew == noSideEnd);) {
+    if (ends.lastOld == noSideEnd && isOldSide(lines[k].lineType)) ends.lastOld = k;
+    if (ends.lastNew == noSideEnd && isNewSide(lines[k].lineType)) ends.lastNew = k;
+  }
+  return ends;
+}
+
 }  // namespace diffscrub

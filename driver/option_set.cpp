@@ -94,10 +94,11 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
   noteHeadingStyle(entry);
   onEachChunk(entry.diff, [this](TChunk& chunk) {
     if (settings_.stripMarkers) stripFileEnding(chunk);
-    if (settings_.stripIdentical && settings_.pairFileEndings) {
+    if (!settings_.stripIdentical) return;
+    if (settings_.pairFileEndings) {
       withFileEndingsAside(
           chunk, [this](TChunk& paired, TOldEnding ending) { pairIdenticalLines(paired, ending); });
-    } else if (settings_.stripIdentical) {
+    } else {
       pairIdenticalLines(chunk, oeAsWritten);
     }
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace diffscrub {
 
@@ -28,19 +29,17 @@ void TTextInput::moveUnreadTo(char* target, size_t& scan) {
   end_ = unread;
   scan -= from;
   begin_ -= from;
-  if (holding_) holdFrom_ -= from;
+  if (holdFrom_ != notHolding) holdFrom_ -= from;
   buffer_ = target;
 }
 
 std::optional<std::string_view> TTextInput::peekSecondLine() {
   if (atEnd()) return std::nullopt;
-  holding_ = true;
   holdFrom_ = begin_;
   readLine();
   std::optional<std::string_view> second;
   if (!atEnd()) second = readLine();
-  holding_ = false;
-  rewindTo(holdFrom_);
+  rewindTo(std::exchange(holdFrom_, notHolding));
   return second;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -155,7 +156,7 @@ class TTextInput {
   void rewindTo(size_t from) noexcept { begin_ = from; }
   // Where the bytes that must stay in the buffer begin: the next line's, or, while a second
   // line is looked at, the first one's.
-  size_t keptFrom() const noexcept { return holding_ && holdFrom_ < begin_ ? holdFrom_ : begin_; }
+  size_t keptFrom() const noexcept { return std::min(holdFrom_, begin_); }
   // Reads more bytes behind what is buffered, first making room for them (`scan` is moved
   // with the unread bytes). False at the end of the input.
   bool fill(size_t& scan);
@@ -248,9 +249,9 @@ class TTextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool exhausted_ = false;
-  // While the line after the next one is looked at: where the next one begins.
-  bool holding_ = false;
-  size_t holdFrom_ = 0;
+  // While the line after the next one is looked at: where the next one begins; else none.
+  static constexpr size_t notHolding = SIZE_MAX;
+  size_t holdFrom_ = notHolding;
   // The line that peekLine() looked at last, where it begins and where the next begins; none
   // once the bytes moved.
   size_t peekedBegin_ = SIZE_MAX;

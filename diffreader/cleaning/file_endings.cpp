@@ -18,33 +18,13 @@
 
 namespace diffscrub {
 
-namespace {
-
-constexpr size_t noLine = SIZE_MAX;
-
-struct SideEnds {
-  size_t lastOld = noLine;
-  size_t lastNew = noLine;
-};
-
-SideEnds sideEndsOf(const TDiffLines& lines) {
-  SideEnds ends;
-  for (size_t k = lines.size(); k-- > 0 && (ends.lastOld == noLine || ends.lastNew == noLine);) {
-    if (ends.lastOld == noLine && isOldSide(lines[k].lineType)) ends.lastOld = k;
-    if (ends.lastNew == noLine && isNewSide(lines[k].lineType)) ends.lastNew = k;
-  }
-  return ends;
-}
-
-}  // namespace
-
 TFileEndings takeFileEndings(TChunk& chunk) {
   TDiffLines& lines = chunk.lines;
   if (std::none_of(lines.begin(), lines.end(),
                    [](const TDiffLine& line) { return line.lineType == ltMissingNewLine; })) {
     return {};
   }
-  const SideEnds ends = sideEndsOf(lines);
+  const TSideEnds ends = sideEndsOf(lines);
   for (size_t k = 0; k < lines.size(); ++k) {
     if (lines[k].lineType != ltMissingNewLine) continue;
     const TLineType before = k > 0 ? lines[k - 1].lineType : ltMissingNewLine;
@@ -71,10 +51,10 @@ TFileEndings takeFileEndings(TChunk& chunk) {
 void putFileEndingsBack(TChunk& chunk, TFileEndings endings) {
   if (!endings.oldUnended && !endings.newUnended) return;
   TDiffLines& lines = chunk.lines;
-  const SideEnds ends = sideEndsOf(lines);
-  const bool oldMarker = endings.oldUnended && ends.lastOld != noLine;
+  const TSideEnds ends = sideEndsOf(lines);
+  const bool oldMarker = endings.oldUnended && ends.lastOld != noSideEnd;
   const bool newMarker =
-      endings.newUnended && ends.lastNew != noLine && lines[ends.lastNew].lineType == ltNew;
+      endings.newUnended && ends.lastNew != noSideEnd && lines[ends.lastNew].lineType == ltNew;
   auto insertAfter = [&](size_t at, TDiffLine& marker) {
     lines.insert(lines.begin() + static_cast<ptrdiff_t>(at + 1), std::move(marker));
   };

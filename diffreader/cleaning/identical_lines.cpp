@@ -222,10 +222,9 @@ class IdenticalLineStripper {
   // the lines at i and j ever change kind, a line on the old side stays on it, and the lines
   // after j are the input's, so the positions in the input tell them throughout.
   void noteSideEnds() {
-    for (size_t k = count_; k-- > 0 && (lastOld_ == none_ || lastNew_ == none_);) {
-      if (lastOld_ == none_ && isOldSide(lines_[k].lineType)) lastOld_ = k;
-      if (lastNew_ == none_ && isNewSide(lines_[k].lineType)) lastNew_ = k;
-    }
+    const TSideEnds ends = sideEndsOf(lines_);
+    lastOld_ = ends.lastOld;
+    lastNew_ = ends.lastNew;
   }
 
   // Whether the removed line at `removed` may pair with the partner at `partner`: the old

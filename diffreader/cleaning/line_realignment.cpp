@@ -55,24 +55,14 @@ namespace {
 // changes share any (see inputChangesShareKeys).
 constexpr size_t keyMeetingFrom = 4096;
 
-// With oeUnended, the position of the old side's last line; otherwise noNotedLine.
-size_t unendedOldLine(const TDiffLines& lines, TOldEnding ending) {
-  if (ending != oeUnended) return noNotedLine;
-  for (size_t k = lines.size(); k-- > 0;) {
-    if (isOldSide(lines[k].lineType)) return k;
-  }
-  return noNotedLine;
-}
-
 // Whether the old side's last line, where it ends without its newline, is a removed line
 // that equals the new side's last line, which its key alone does not tell.
-bool lastLinesMayMatch(const TDiffLines& lines, size_t unendedOld, TWhiteSpaceIgnore ignore) {
-  if (unendedOld == noNotedLine || lines[unendedOld].lineType != ltOld) return false;
-  for (size_t k = lines.size(); k-- > 0;) {
-    if (isNewSide(lines[k].lineType))
-      return linesEqual(lines[unendedOld].text, lines[k].text, ignore);
+bool lastLinesMayMatch(const TDiffLines& lines, TSideEnds unended, TWhiteSpaceIgnore ignore) {
+  if (unended.lastOld == noSideEnd || unended.lastNew == noSideEnd ||
+      lines[unended.lastOld].lineType != ltOld) {
+    return false;
   }
-  return false;
+  return linesEqual(lines[unended.lastOld].text, lines[unended.lastNew].text, ignore);
 }
 
 // Whether the plain pass is sure to leave no removed line: where every removed run is
@@ -134,7 +124,10 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
     added = added || line.lineType == ltNew;
   }
   if (!removed || !added) return std::nullopt;
-  const size_t unendedOld = unendedOldLine(lines, ending);
+  // With oeUnended, where each side ends; the old side's last line is then noted.
+  const TSideEnds unended = ending == oeUnended ? sideEndsOf(lines) : TSideEnds{};
+  static_assert(noSideEnd == noNotedLine);
+  const size_t unendedOld = unended.lastOld;
   // A large chunk that the plain pass surely cleans, or whose removed lines share no key with
   // its added ones, is left to it before its lines are noted: the pass only ever shortens the
   // input, so its result is as short as any.
@@ -147,7 +140,7 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
           return std::pair{lines[k].text.view(), lines[k].lineType};
         },
         unendedOld, ignore, arrays);
-    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unendedOld, ignore))
+    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore))
       return std::nullopt;
   }
   const TNotedChunk noted = noteChunk(lines, arrays.noted);

@@ -1,6 +1,10 @@
 #include "diffreader/cleaning/shape_as_read.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "diffreader/cleaning/context_trimming.h"
+#include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/pass_forms.h"
 
 namespace diffscrub {
@@ -10,10 +14,8 @@ namespace {
 // Whether a heading as read names something, rather than being empty, blanks or the CR of
 // its line end.
 bool hasHeading(const TChunk& chunk) {
-  for (char c : chunk.heading.view()) {
-    if (static_cast<unsigned char>(c) > 32) return true;
-  }
-  return false;
+  const std::string_view heading = chunk.heading.view();
+  return std::any_of(heading.begin(), heading.end(), [](char c) { return !isWhiteSpace(c); });
 }
 
 }  // namespace

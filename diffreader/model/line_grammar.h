@@ -18,6 +18,10 @@ inline std::string_view withoutCr(std::string_view line) {
   return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
 }
 
+// The byte-order mark that some editors put before UTF-8 text: kept as text before the
+// input's first line, and no part of it.
+inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Whether a line holds nothing but its line end.
 inline bool isEmptyLine(std::string_view line) { return withoutCr(line).empty(); }
 

@@ -110,8 +110,8 @@ constexpr std::string_view emptyCrContextLine = " \r";
 // A body line of a side whose count is met while the other's is not: the header is wrong,
 // and taking the line would write a header that disagrees with its body.
 [[noreturn]] void throwMoreLinesThanCounts(std::string_view headerLine, std::string_view line) {
-  throw EParseException(joined(joined("More lines than the counts of ", withoutCr(headerLine)),
-                               joined(", at: ", withoutCr(line))));
+  throw EParseException(joined("More lines than the counts of ", headerLine) +
+                        joined(", at: ", line));
 }
 
 // Reads the body lines of the chunk of `headerLine` with the given counts, which are not
@@ -256,7 +256,6 @@ DIFFSCRUB_ALWAYS_INLINE inline std::string_view readHeaderAndHeading(std::string
 
 void readChunk(TTextInput& input, std::string_view headerLine, TChunk& result,
                TTextOutput& progress) {
-  // `headerLine` may point into the input's buffer: its heading is kept before the body is read.
   result.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, result, progress));
   readChunkBody(input, headerLine, result);
 }
@@ -276,8 +275,7 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
                 });
 }
 
-template <typename Chunks>
-TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progress) {
+TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress) {
   bool afterHunk = false;
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
@@ -297,9 +295,6 @@ TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progres
     }
   }
 }
-
-template TSectionEnd readHunkList(TTextInput&, TChunks&, TTextOutput&);
-template TSectionEnd readHunkList(TTextInput&, std::vector<TChunk>&, TTextOutput&);
 
 void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress) {
   readChunk(input, input.readLine(), result, progress);

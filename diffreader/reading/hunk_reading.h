@@ -31,9 +31,7 @@ void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress = standa
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`,
 // up to the first line that is neither, which is left to be read; says where the list ended. Every
 // line that begins with "@" there is a hunk header, and one that is not a valid one fails as such.
-// `Chunks` is TChunks or std::vector<TChunk>.
-template <typename Chunks>
-TSectionEnd readHunkList(TTextInput& input, Chunks& chunks, TTextOutput& progress);
+TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress);
 
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
 void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatimLines& lines,

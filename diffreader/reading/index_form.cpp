@@ -126,8 +126,9 @@ void readDiffFile(TTextInput& input, std::string_view firstLine, TDiffFile& resu
 }
 
 void readDiffFile(TTextInput& input, TDiffFile& result, TTextOutput& progress) {
-  std::string lookAhead;
-  readDiffFile(input, input.readLine(), result, lookAhead, progress);
+  readFileLinesAndHunks(input, input.readLine(), result, false, progress);
+  // The look-ahead line is dropped.
+  if (!input.atEnd()) input.readLine();
 }
 
 TSectionEnd readPlainSection(TTextInput& input, std::string_view oldLine, TDiffFileEntry& entry,

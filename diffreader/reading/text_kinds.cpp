@@ -89,25 +89,19 @@ bool isColouredDiff(const TVerbatimLines& text, char lineEnd) {
     return beginsGitDiffLine(first) || beginsCombinedDiffLine(first) ||
            startsSection(first, window[1], window[2]);
   };
-  forEachTextLine(text, lineEnd, [&](std::string_view line) {
+  // Moves the window on by `line`, or by nothing after the last line.
+  auto push = [&](std::optional<std::string_view> line) {
     window[0] = std::move(window[1]);
     window[1] = std::move(window[2]);
     coloured[0] = coloured[1];
     coloured[1] = coloured[2];
-    coloured[2] = line.find('\x1B') != std::string_view::npos;
-    window[2] = coloured[2] ? withoutColours(line) : std::string(line);
-    found = startsAtFirst();
-    return !found;
-  });
-  for (size_t left = 0; left < 2 && !found; ++left) {
-    window[0] = std::move(window[1]);
-    window[1] = std::move(window[2]);
+    coloured[2] = line && line->find('\x1B') != std::string_view::npos;
     window[2].reset();
-    coloured[0] = coloured[1];
-    coloured[1] = coloured[2];
-    coloured[2] = false;
-    found = startsAtFirst();
-  }
+    if (line) window[2] = coloured[2] ? withoutColours(*line) : std::string(*line);
+    return startsAtFirst();
+  };
+  forEachTextLine(text, lineEnd, [&](std::string_view line) { return !(found = push(line)); });
+  for (size_t left = 0; left < 2 && !found; ++left) found = push(std::nullopt);
   return found;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diffreader/diff_model.h"
+#include "diffreader/model/line_grammar.h"
 
 namespace diffscrub {
 
@@ -26,8 +27,5 @@ inline bool isDiffstatLine(std::string_view line) {
 // input, kept as stretches), or nothing when it is plain text: the end of the report "No diff
 // found in the input: ".
 std::optional<std::string_view> unreadableDiffReason(const TVerbatimLines& text, char lineEnd);
-
-// The byte-order mark that some editors put before UTF-8 text.
-inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace diffscrub

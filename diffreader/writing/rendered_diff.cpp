@@ -279,8 +279,6 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   }
   for (const TLineText& line : entry.header) appendLine({}, line);
   if (writesFileLines(entry)) {
-    appendLine("--- ", entry.diff.oldFile);
-    appendLine("+++ ", entry.diff.newFile);
     // Whether there are several Index sections, and whether the first section is the only
     // one, is known only at the end.
     const bool mayBeLone = sectionsAppended_ == 1;
@@ -289,7 +287,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
                           : mayBeLone && writesBothCounts(entry, false, true)
                               ? Counts::bothWhileLone
                               : Counts::short_;
-    for (const TChunk& chunk : entry.diff.chunks) appendChunk(chunk, counts);
+    appendFile(entry.diff, counts);
   }
   if (!entry.propertyBlock.empty()) {
     appendExpected(propertyGapLine(entry, lineEnd()));
@@ -304,12 +302,15 @@ void TRenderedDiff::dropDiffstat() {
   diffstat_.reset();
 }
 
-void TRenderedDiff::appendFileLinesAndChunks(const TDiffFile& file, bool bothCounts) {
-  partsAppended_ = true;
+void TRenderedDiff::appendFile(const TDiffFile& file, Counts counts) {
   appendLine("--- ", file.oldFile);
   appendLine("+++ ", file.newFile);
-  for (const TChunk& chunk : file.chunks)
-    appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
+  for (const TChunk& chunk : file.chunks) appendChunk(chunk, counts);
+}
+
+void TRenderedDiff::appendFileLinesAndChunks(const TDiffFile& file, bool bothCounts) {
+  partsAppended_ = true;
+  appendFile(file, bothCounts ? Counts::both : Counts::short_);
 }
 
 void TRenderedDiff::appendChunkAlone(const TChunk& chunk, bool bothCounts) {

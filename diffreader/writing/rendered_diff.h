@@ -26,7 +26,7 @@ class TRenderedDiff {
   // Pieces and the bytes made for them come from `store`. Texts may point into `input`,
   // whose lines must stay for as long as this lives.
   TRenderedDiff(std::pmr::memory_resource& store, const TTextInput& input)
-      : store_(store), input_(&input), lineEnd_('\n') {}
+      : store_(store), input_(&input) {}
   // The same for a whole model that outlives this, whose lines end in `lineEnd`: its texts
   // are pointed to as they are.
   TRenderedDiff(std::pmr::memory_resource& store, char lineEnd)
@@ -75,6 +75,8 @@ class TRenderedDiff {
   // How a chunk's header gives its counts.
   enum class Counts { both, short_, bothWhileLone, bothWhileSeveralOrLone };
   void appendChunk(const TChunk& chunk, Counts counts);
+  // A file's "--- " and "+++ " lines and its chunks.
+  void appendFile(const TDiffFile& file, Counts counts);
   void appendChunkHeader(const TChunk& chunk, bool bothCounts);
   // A line of `prefix`, `text` and the line end: one stretch of the input where the input
   // holds it so.
@@ -126,7 +128,7 @@ class TRenderedDiff {
 
   std::pmr::memory_resource& store_;
   const TTextInput* input_ = nullptr;  // none where the model outlives this
-  char lineEnd_;
+  char lineEnd_ = '\n';
   bool partsAppended_ = false;  // a file or a chunk was appended alone
   std::vector<Piece*> blocks_;  // pieces, in blocks of the store
   Piece* last_ = nullptr;       // the last piece, or null

@@ -55,10 +55,16 @@ inline bool writesBothCounts(const TDiffFileEntry& entry, bool indexHeaderWritte
          ((entry.form == sfIndex || entry.form == sfPlain) && loneSection);
 }
 
+// An empty line the writer makes, ended by `lineEnd`, with a CR before it where only LF ends
+// lines and the line it stands for ended in CR LF.
+inline std::string_view emptyLineEndedAs(bool crLf, char lineEnd) {
+  if (lineEnd != '\n') return "\r";
+  return crLf ? "\r\n" : "\n";
+}
+
 // The empty line written before a property block, ended as the one it stands for.
 inline std::string_view propertyGapLine(const TDiffFileEntry& entry, char lineEnd) {
-  if (lineEnd != '\n') return "\r";
-  return entry.propertyGapCr ? "\r\n" : "\n";
+  return emptyLineEndedAs(entry.propertyGapCr, lineEnd);
 }
 
 // Where the written form stands after a section, for text written right after it.
@@ -133,8 +139,8 @@ inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char line
       const size_t end = rest.rfind(lineEnd);
       std::string_view line = end == std::string_view::npos ? rest : rest.substr(end + 1);
       if (startsInput && end == std::string_view::npos && stretch + 1 == text.rend() &&
-          line.starts_with("\xEF\xBB\xBF")) {
-        line.remove_prefix(3);
+          line.starts_with(utf8ByteOrderMark)) {
+        line.remove_prefix(utf8ByteOrderMark.size());
       }
       if (count == 0) tail.lastEndsInCr = line.ends_with('\r');
       found[count++] = std::string(line.substr(0, TTextTail::kept));
@@ -154,7 +160,9 @@ inline void noteTextLines(TTextTail& tail, const TVerbatimLines& text, char line
 inline bool holdsOnlyEmptyLines(const TVerbatimLines& text) {
   for (const TLineText& stretch : text) {
     std::string_view bytes = stretch.view();
-    if (&stretch == &text.front() && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (&stretch == &text.front() && bytes.starts_with(utf8ByteOrderMark)) {
+      bytes.remove_prefix(utf8ByteOrderMark.size());
+    }
     if (bytes.find_first_not_of("\r\n") != std::string_view::npos) return false;
   }
   return true;
@@ -182,9 +190,7 @@ inline std::string_view separatorAfterText(const TTextTail& tail,
       startsSection(tail.last, first, second) ||
       (tail.last && isEmptyLine(*tail.last) && startsSection(tail.beforeLast, tail.last, first)) ||
       (tail.afterHunk && tail.lines == 1 && first && continuesHunk(*tail.last, first));
-  if (!needed) return {};
-  if (lineEnd == '\n' && tail.lastEndsInCr) return "\r\n";
-  return lineEnd == '\n' ? "\n" : "\r";
+  return needed ? emptyLineEndedAs(tail.lastEndsInCr, lineEnd) : std::string_view();
 }
 
 // The same for text that follows text where a section went.
@@ -216,9 +222,7 @@ inline std::string_view separatorBeforeText(TSectionTail tail, const TVerbatimLi
                           ? continuesGitHeader(first)
                           : (tail.emptyLineGoes && isEmptyLine(first)) || first.starts_with('@') ||
                                 (tail.end == TSectionTail::stHunk && continuesHunk(first, second));
-  if (!needed) return {};
-  if (lineEnd == '\n' && first.ends_with('\r')) return "\r\n";
-  return lineEnd == '\n' ? "\n" : "\r";
+  return needed ? emptyLineEndedAs(first.ends_with('\r'), lineEnd) : std::string_view();
 }
 
 }  // namespace diffscrub
