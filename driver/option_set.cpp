@@ -1,5 +1,7 @@
 #include "driver/option_set.h"
 
+#include <algorithm>
+
 #include "diffreader/diff_filtering.h"
 
 namespace diffscrub {
@@ -18,6 +20,7 @@ constexpr const char* verboseReadChunksOption = "verbose-read-chunks";
 constexpr const char* realignLinesOption = "realign-lines";
 constexpr const char* ignoreInnerWhitespaceOption = "ignore-inner-whitespace";
 constexpr const char* ignoreFileEndingOption = "ignore-file-ending";
+constexpr const char* threadsOption = "threads";
 
 }  // namespace
 
@@ -51,6 +54,16 @@ void declareProgramOptions(TCommandLineReader& reader) {
       ignoreFileEndingOption,
       "Ignore change of the new line at file end, but keep the marker after lines that stay",
       false);
+  reader.declareInt(threadsOption,
+                    "Reads and cleans file sections on this many threads (0 for each core the "
+                    "program may use)",
+                    0);
+}
+
+unsigned readThreadCount(TCommandLineReader& reader, unsigned cores) {
+  const int32_t asked = reader.readInt(threadsOption);
+  if (asked <= 0) return cores;
+  return std::min(static_cast<unsigned>(asked), cores);
 }
 
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader) {

@@ -15,6 +15,10 @@ void declareProgramOptions(TCommandLineReader& reader);
 // the command line, so a malformed one fails here, before any input is read.
 TGlobalDiffReadFlags readVerbosity(TCommandLineReader& reader);
 
+// How many threads read and clean the sections: as many as asked, at most `cores`, the cores
+// that the program may use; all of them where the option asks for 0 or fewer.
+unsigned readThreadCount(TCommandLineReader& reader, unsigned cores);
+
 // The clean-up passes that the options select. These reads cannot fail once the command
 // line has been parsed, so they may be made before the input is read.
 struct TFilterSettings {
@@ -42,6 +46,11 @@ class TSectionCleaner {
   bool clean(TDiffFileEntry& entry);
 
   const TFilterSettings& settings() const { return settings_; }
+
+  // For a cleaner that takes a part of the diff: what the sections before the part are taken
+  // to have told of the diff's shape, and what the part's sections told and relied on.
+  void startPart(bool contextBefore) { contextSeen_ = {contextBefore, false, false}; }
+  const TContextSeen& contextSeen() const { return contextSeen_; }
 
  private:
   void pairIdenticalLines(TChunk& chunk, TOldEnding ending);

@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <new>
 #include <optional>
@@ -9,7 +11,8 @@
 #include "diffreader/diff_writing.h"
 #include "driver/fatal_report.h"
 #include "driver/option_set.h"
-#include "driver/section_pipeline.h"
+#include "driver/parallel_sections.h"
+#include "runtime/processor_cores.h"
 #include "runtime/run_arena.h"
 #include "runtime/standard_streams.h"
 
@@ -43,14 +46,19 @@ int runProgram(int argc, char** argv) {
     // are read now and each section is cleaned as soon as it has been read; what is written
     // stays the same as when the stages run one after the other.
     const TFilterSettings settings = readFilterSettings(reader);
+    // Progress lines of chunks on a terminal, and an input typed there, come line by line as
+    // the input is read, which only one thread does.
+    const bool lineByLine =
+        isatty(0) == 1 || (globalDiffReadFlags.contains(gfVerboseOutputChunks) && isatty(2) == 1);
+    const unsigned threads = lineByLine ? 1 : readThreadCount(reader, usableProcessorCores());
 
     // The written form lives in the arena and points into the input, so both outlive it.
     TRunArena arena;
-    TStandardInput input(arena);
+    TStandardInput input(arena, threads > 1);
     std::optional<TLostInputReport> lostInputReport;
     if (input.mapped()) lostInputReport.emplace();
     TRenderedDiff rendered(arena, input.text());
-    readAndCleanSections(input.text(), settings, rendered, progress);
+    readAndCleanSectionsOnThreads(input.text(), settings, rendered, progress, threads);
     input.leaveOffsetAfterReading();
     // A mapped file cut short inside its last page reads as zeros there instead of failing,
     // so its size is looked at before the output goes out and once it is all written.

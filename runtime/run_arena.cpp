@@ -1,7 +1,11 @@
 #include "runtime/run_arena.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "runtime/huge_pages.h"
 
@@ -13,12 +17,73 @@ constexpr size_t blockSize = 8 * hugePageSize;
 
 size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
+// Whether a TMemoryByThread lives: set before the threads start and cleared after they end,
+// so that every thread sees it as it was when the thread started.
+bool memoryByThread = false;
+// The innermost arena of the calling thread while memory is taken by thread.
+thread_local std::pmr::memory_resource* threadMemory = nullptr;
+
+// The default memory resource while memory is taken by thread. Each block keeps, in front of
+// it, the resource that it came from, and goes back there on whichever thread lets it go.
+class TThreadMemory final : public std::pmr::memory_resource {
+ private:
+  static size_t headerSize(size_t alignment) noexcept {
+    return std::max(alignment, alignof(std::max_align_t));
+  }
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    std::pmr::memory_resource* from =
+        threadMemory != nullptr ? threadMemory : std::pmr::new_delete_resource();
+    const size_t header = headerSize(alignment);
+    if (bytes > SIZE_MAX - header) throw std::bad_alloc();
+    char* block = static_cast<char*>(from->allocate(bytes + header, header));
+    std::memcpy(block + header - sizeof(from), &from, sizeof(from));
+    return block + header;
+  }
+  void do_deallocate(void* at, size_t bytes, size_t alignment) override {
+    const size_t header = headerSize(alignment);
+    char* block = static_cast<char*>(at) - header;
+    std::pmr::memory_resource* from;
+    std::memcpy(&from, block + header - sizeof(from), sizeof(from));
+    from->deallocate(block, bytes + header, header);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+};
+
+TThreadMemory threadMemoryResource;
+
 }  // namespace
 
-TRunArena::TRunArena() : previous_(std::pmr::set_default_resource(this)) {}
+TMemoryByThread::TMemoryByThread()
+    : previous_(std::pmr::set_default_resource(&threadMemoryResource)) {
+  memoryByThread = true;
+}
+
+TMemoryByThread::~TMemoryByThread() {
+  memoryByThread = false;
+  std::pmr::set_default_resource(previous_);
+}
+
+TRunArena::TRunArena()
+    : previous_(memoryByThread ? std::exchange(threadMemory, this)
+                               : std::pmr::set_default_resource(this)),
+      byThread_(memoryByThread) {}
+
+TThreadMemoryUse::TThreadMemoryUse(std::pmr::memory_resource& memory)
+    : previous_(memoryByThread ? std::exchange(threadMemory, &memory) : nullptr),
+      byThread_(memoryByThread) {}
+
+TThreadMemoryUse::~TThreadMemoryUse() {
+  if (byThread_) threadMemory = previous_;
+}
 
 TRunArena::~TRunArena() {
-  std::pmr::set_default_resource(previous_);
+  if (byThread_) {
+    threadMemory = previous_;
+  } else {
+    std::pmr::set_default_resource(previous_);
+  }
   for (const Block& block : blocks_) unmapPages(block.start, block.size);
 }
 

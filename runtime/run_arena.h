@@ -12,7 +12,8 @@ namespace diffscrub {
 // The memory of one run's model: allocation is a pointer bump, nothing is freed until the
 // arena goes, and the memory comes in large blocks backed by huge pages where the system
 // has them, so that filling hundreds of megabytes costs few page faults. While it lives it
-// is the default memory resource, so every pmr container made meanwhile takes from it.
+// is the default memory resource, so every pmr container made meanwhile takes from it; while
+// a TMemoryByThread lives, only for the containers that the thread that made it makes.
 class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper {
  public:
   TRunArena();
@@ -51,6 +52,40 @@ class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper 
   size_t current_ = 0;  // the block that next_ points into
   char* next_ = nullptr;
   char* limit_ = nullptr;
+  std::pmr::memory_resource* previous_;  // the memory before this arena
+  bool byThread_;                        // previous_ is the thread's, not the process's
+};
+
+// Makes `memory` the calling thread's while it lives, where memory is taken by thread (see
+// TMemoryByThread); nothing otherwise.
+class TThreadMemoryUse {
+ public:
+  explicit TThreadMemoryUse(std::pmr::memory_resource& memory);
+  ~TThreadMemoryUse();
+  TThreadMemoryUse(const TThreadMemoryUse&) = delete;
+  TThreadMemoryUse& operator=(const TThreadMemoryUse&) = delete;
+
+ private:
+  std::pmr::memory_resource* previous_;
+  bool byThread_;
+};
+
+// While it lives, each thread's pmr containers take their memory from the innermost arena that
+// the thread made, or from the heap while it has made none: the process has one default memory
+// resource, which hands each call on to the memory of the thread that makes it, so that threads
+// that read sections into arenas of their own never share one. A container takes its memory
+// when it grows, not where it was made: what one thread makes while an arena of its own lives
+// must take its memory from nothing else that outlives that arena. A container may be let go on
+// another thread than the one that grew it.
+// Made before the threads start and gone after they end; one at a time.
+class TMemoryByThread {
+ public:
+  TMemoryByThread();
+  ~TMemoryByThread();
+  TMemoryByThread(const TMemoryByThread&) = delete;
+  TMemoryByThread& operator=(const TMemoryByThread&) = delete;
+
+ private:
   std::pmr::memory_resource* previous_;
 };
 

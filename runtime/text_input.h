@@ -99,6 +99,24 @@ class TTextInput {
   // The byte that ends lines: LF, or CR when CRs end them.
   char lineEnd() const noexcept { return lineEnd_; }
 
+  // Ends lines as `other` does, for a part of the bytes that it chose its line ends for.
+  void useLineEndsOf(const TTextInput& other) noexcept {
+    setCrEndsLines(other.secondLineEnd_ == '\r');
+    lineEnd_ = other.lineEnd_;
+  }
+
+  // For bytes already in memory: all of them, read or not.
+  std::string_view bytesInMemory() const noexcept {
+    return source_ == nullptr ? std::string_view(buffer_, end_) : std::string_view();
+  }
+
+  // For bytes already in memory: goes on after the first `taken` bytes, which a reader of a
+  // part of them took.
+  void skipTo(size_t taken) noexcept {
+    begin_ = std::min(taken, end_);
+    dropWindow();
+  }
+
   // The one way to look ahead: the next line, or the one after it, left to be read again;
   // nothing at the end of the input. A view looked at is for deciding what to do before the
   // next read: reading on may move a line not yet taken, or grow the block it stands in, so

@@ -34,6 +34,8 @@ void noteContextShape(TDiffFile& file, TContextSeen& seen) {
     context = context || (change && (leading > 0 || trailing > 0));
     noneAfter = noneAfter || (change && trailing == 0);
   }
+  if (noneAfter && !context && !seen.shownInPart) seen.dependedOnBefore = true;
+  seen.shownInPart = seen.shownInPart || context;
   seen.any = seen.any || context;
   if (!seen.any || !noneAfter) return;
   for (TChunk& chunk : file.chunks)

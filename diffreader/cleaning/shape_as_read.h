@@ -11,6 +11,11 @@ namespace diffscrub {
 // after its changes.
 struct TContextSeen {
   bool any = false;
+  // Where the files noted are a part of the diff, `any` starts as what was taken for the files
+  // before it: whether a file of the part showed context, and whether before one did, a file's
+  // shape depended on what was taken.
+  bool shownInPart = false;
+  bool dependedOnBefore = false;
 };
 
 // Notes in `tiedToEnd` whether a chunk as read has fewer unchanged lines after its last change

@@ -25,11 +25,14 @@ namespace {
 
 class TSectionScan {
  public:
-  TSectionScan(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress)
-      : input_(input), sink_(sink), progress_(progress) {}
+  TSectionScan(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress, TScanRange range)
+      : input_(input), sink_(sink), progress_(progress), range_(range) {
+    // After sections read elsewhere, none of this part is the first, nor the second.
+    if (range.continues) sections_ = 2;
+  }
 
-  void read() {
-    input_.chooseLineEndsByInput();
+  TScanStop read() {
+    if (!range_.lineEndsChosen) input_.chooseLineEndsByInput();
     bool afterHunk = false;
     if (const std::optional<std::string_view> first = input_.peekLine();
         first && first->starts_with(utf8ByteOrderMark)) {
@@ -38,7 +41,14 @@ class TSectionScan {
       keepByteOrderMark(line.substr(0, utf8ByteOrderMark.size()));
       afterHunk = readFrom(line.substr(utf8ByteOrderMark.size()), false).afterHunk;
     }
-    while (!input_.atEnd()) afterHunk = readFrom(input_.readLine(), afterHunk).afterHunk;
+    while (!input_.atEnd()) {
+      if (input_.bytesTaken() >= range_.stopAt && atSectionWhateverCameBefore()) {
+        // Text ends where the section starts, as it would with the section read here.
+        finishText();
+        return stop(false);
+      }
+      afterHunk = readFrom(input_.readLine(), afterHunk).afterHunk;
+    }
     if (sections_ == 0) {
       if (onlyEmptyLines_) throw EParseException("No input");
       // Text alone may be a diff in a form that no reader sees: saying nothing would read as
@@ -50,9 +60,30 @@ class TSectionScan {
     // Text is finished only where there is a diff for it to stand in: a section, or a notice
     // about files.
     if (text_ != nullptr && (sections_ > 0 || noticeSeen_)) sink_.finish();
+    return stop(true);
   }
 
  private:
+  bool atSectionWhateverCameBefore() {
+    const std::optional<std::string_view> line = input_.peekLine();
+    if (!line) return false;
+    const bool index = beginsWith(*line, "Index:");
+    return startsSectionWhateverCameBefore(*line, index ? input_.peekSecondLine() : std::nullopt);
+  }
+
+  TScanStop stop(bool atEnd) {
+    TScanStop result{input_.bytesTaken(), atEnd, sections_, std::nullopt};
+    if (sections_ == 1) result.unnamedFirst = firstName_;
+    return result;
+  }
+
+  void finishText() {
+    if (text_ == nullptr) return;
+    text_->diffstatAt = diffstatAt_;
+    sink_.finish();
+    text_ = nullptr;
+  }
+
   // Takes `line`, and what follows when it starts a section; the input then stands at the
   // line after what was taken.
   TSectionEnd readFrom(std::string_view line, bool afterHunk) {
@@ -155,11 +186,7 @@ class TSectionScan {
   // Reads one section with `read`, which fills the entry it is given.
   template <typename Read>
   TSectionEnd readSection(Read read) {
-    if (text_ != nullptr) {
-      text_->diffstatAt = diffstatAt_;
-      sink_.finish();
-    }
-    text_ = nullptr;
+    finishText();
     onlyEmptyLines_ = false;
     // A single-file diff names no file: the first section is named once another follows.
     if (++sections_ == 2 && firstName_) reportSection(progress_, *firstName_);
@@ -171,6 +198,7 @@ class TSectionScan {
   TTextInput& input_;
   TDiffFileSink& sink_;
   TTextOutput& progress_;
+  const TScanRange range_;
   TDiffFileEntry* text_ = nullptr;  // the text being read, if any
   size_t sections_ = 0;
   // The name of the first section where it is a "--- " one, for its progress line.
@@ -185,7 +213,12 @@ class TSectionScan {
 }  // namespace
 
 void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress) {
-  TSectionScan(input, sink, progress).read();
+  TSectionScan(input, sink, progress, {}).read();
+}
+
+TScanStop readDiffFilesIn(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress,
+                          TScanRange range) {
+  return TSectionScan(input, sink, progress, range).read();
 }
 
 namespace {

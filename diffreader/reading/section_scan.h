@@ -4,6 +4,11 @@
 // looks for the line that starts the next one, and each section is read by its own form's
 // reader; every other line is text, kept where it stands.
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "diffreader/diff_model.h"
 #include "diffreader/reading/parse_error.h"
 #include "diffreader/reading/progress_lines.h"
@@ -16,6 +21,42 @@ namespace diffscrub {
 
 // Reads a whole diff section by section into `sink`. Progress lines go to `progress`.
 void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress = standardError());
+
+// Whether `line`, with `next` after it, starts a section whatever came before it: it does
+// wherever the reader looks for a section, and no section reads it as one of its own but one
+// that runs to the next Index line (a property block). Where the reader meets such a line, it
+// stands as if the input began there after some sections.
+inline bool startsSectionWhateverCameBefore(std::string_view line,
+                                            std::optional<std::string_view> next) {
+  return beginsGitDiffLine(line) || (beginsWith(line, "Index:") && next && isSeparatorLine(*next));
+}
+
+// A part of the diff to read, for readers that split the input at lines that start a section
+// whatever came before them.
+struct TScanRange {
+  // The input starts at such a line, after sections read elsewhere.
+  bool continues = false;
+  // Its line ends have been chosen for the whole input.
+  bool lineEndsChosen = false;
+  // Reading stops before the first such line that it meets outside a section once this many
+  // bytes are taken.
+  size_t stopAt = SIZE_MAX;
+};
+
+// Where reading a part stopped, and what the part told of the diff.
+struct TScanStop {
+  size_t at = 0;       // bytes taken: before a line that starts a section, or all of them
+  bool atEnd = false;  // the input is read to its end
+  size_t sections = 0;
+  // The name of the first section for its progress line, where that is the part's only
+  // section and a "--- " one: it is named once another section follows.
+  std::optional<std::string> unnamedFirst;
+};
+
+// Reads the part of a diff that `range` gives, section by section into `sink`, as readDiffFiles
+// would read it there; text before the line where it stops is complete.
+TScanStop readDiffFilesIn(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress,
+                          TScanRange range);
 
 // Reads a whole diff into `result`, replacing what it held. Progress lines go to `progress`.
 void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result,

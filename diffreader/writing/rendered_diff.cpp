@@ -62,12 +62,13 @@ TRenderedDiff::Piece* TRenderedDiff::newPiece() {
   if (freePieces_ == 0) {
     blocks_.reserve(blocks_.size() + 1);
     slot = static_cast<Piece*>(store_.allocate(piecesPerBlock * sizeof(Piece), alignof(Piece)));
-    blocks_.push_back(slot);
+    blocks_.push_back({slot, 0});
     freePieces_ = piecesPerBlock;
   } else {
     slot = last_ + 1;
   }
   --freePieces_;
+  ++blocks_.back().used;
   ++pieceCount_;
   last_ = slot;
   return slot;
@@ -224,7 +225,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
       separator = lastWasText_ ? separatorBetweenTexts(textTail_, entry.header, lineEnd())
                                : separatorBeforeText(tail_, entry.header, lineEnd());
       if (!lastWasText_) textTail_ = textTailAfter(tail_);
-      const bool startsInput = pieceCount_ == 0;
+      const bool startsInput = pieceCount_ == 0 && !sectionBefore_;
       if (entry.diffstatAt != 0) {
         tailWithoutDiffstat = textTail_;
         noteTextLines(*tailWithoutDiffstat, textBefore(entry.header, entry.diffstatAt), lineEnd(),
@@ -246,13 +247,13 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
         const size_t before = entry.diffstatAt - offset;
         appendBytes(bytes.substr(0, before));
         when_ = diffstat;
-        diffstat_ = PendingDiffstat{pieceCount_, 0, *tailWithoutDiffstat};
+        diffstat_ = PendingDiffstat{pieceCount_, *tailWithoutDiffstat};
         bytes.remove_prefix(before);
       }
       offset += stretch.size();
       appendBytes(bytes);
     }
-    if (diffstat_ && when_ == diffstat) diffstat_->to = pieceCount_;
+    if (diffstat_ && when_ == diffstat) diffstat_->pieces = pieceCount_ - diffstat_->pieces;
     when_ = always;
     tail_ = {};
     lastWasText_ = entry.form == sfText;
@@ -281,7 +282,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
   if (writesFileLines(entry)) {
     // Whether there are several Index sections, and whether the first section is the only
     // one, is known only at the end.
-    const bool mayBeLone = sectionsAppended_ == 1;
+    const bool mayBeLone = sectionsAppended_ == 1 && !sectionBefore_;
     const Counts counts = headerIfSeveral                        ? Counts::bothWhileSeveralOrLone
                           : writesBothCounts(entry, true, false) ? Counts::both
                           : mayBeLone && writesBothCounts(entry, false, true)
@@ -297,9 +298,42 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
 }
 
 void TRenderedDiff::dropDiffstat() {
-  for (size_t index = diffstat_->from; index < diffstat_->to; ++index) pieceAt(index).when = never;
+  size_t left = diffstat_->pieces;
+  for (auto block = blocks_.rbegin(); left > 0; ++block) {
+    const size_t taken = std::min(left, block->used);
+    for (size_t k = block->used - taken; k < block->used; ++k) block->pieces[k].when = never;
+    left -= taken;
+  }
   textTail_ = diffstat_->tailWithout;
   diffstat_.reset();
+}
+
+void TRenderedDiff::continueAfter(const TDiffFileEntry& section) {
+  sectionBefore_ = true;
+  lastWasText_ = false;
+  tail_ = tailOf(section);
+}
+
+void TRenderedDiff::takeOver(TRenderedDiff& part,
+                             std::unique_ptr<std::pmr::memory_resource> partStore) {
+  if (part.pieceCount_ == 0) return;
+  partStores_.reserve(partStores_.size() + 1);
+  partStores_.push_back(std::move(partStore));
+  blocks_.insert(blocks_.end(), part.blocks_.begin(), part.blocks_.end());
+  last_ = part.last_;
+  freePieces_ = part.freePieces_;
+  pieceCount_ += part.pieceCount_;
+  sections_ += part.sections_;
+  sectionsAppended_ += part.sectionsAppended_;
+  textWorthWriting_ = textWorthWriting_ || part.textWorthWriting_;
+  lastWasText_ = part.lastWasText_;
+  tail_ = part.tail_;
+  textTail_ = part.textTail_;
+  diffstat_ = part.diffstat_;
+  part.blocks_.clear();
+  part.last_ = nullptr;
+  part.freePieces_ = 0;
+  part.pieceCount_ = 0;
 }
 
 void TRenderedDiff::appendFile(const TDiffFile& file, Counts counts) {
@@ -334,10 +368,8 @@ void TRenderedDiff::write(TTextOutput& out) {
   }();
   std::string_view batch[1024];
   size_t used = 0;
-  size_t left = pieceCount_;
-  for (const Piece* block : blocks_) {
-    size_t count = std::min(left, piecesPerBlock);
-    for (const Piece* piece = block; piece != block + count; ++piece) {
+  for (const PieceBlock& block : blocks_) {
+    for (const Piece* piece = block.pieces; piece != block.pieces + block.used; ++piece) {
       if (!written[piece->when]) continue;
       if (used + 2 > std::size(batch)) {
         out.writeGathered(batch, used);
@@ -346,7 +378,6 @@ void TRenderedDiff::write(TTextOutput& out) {
       if (piece->prefix != 0) batch[used++] = {&bytes[piece->prefix], 1};
       batch[used++] = {piece->data, piece->size};
     }
-    left -= count;
   }
   out.writeGathered(batch, used);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,15 @@ class TRenderedDiff {
   // Appends the written form of one section. Nothing of it is needed afterwards, except
   // the input its texts point into.
   void append(const TDiffFileEntry& entry);
+
+  // For the written form of a part of the diff that another one writes up to `section`, the
+  // last section it holds: the entries appended next are written as they would be after it.
+  void continueAfter(const TDiffFileEntry& section);
+  // Takes over what `part` holds, which continueAfter() began after the last section that
+  // this one holds, and `partStore`, the store that it was made with: it is written after
+  // what this one holds, as if its entries had been appended here. `part` must not be
+  // appended to afterwards.
+  void takeOver(TRenderedDiff& part, std::unique_ptr<std::pmr::memory_resource> partStore);
 
   // Appends a file's "--- " and "+++ " lines and its chunks, or a chunk alone, as the forms of
   // the writer that take one file or one chunk write them.
@@ -130,31 +140,37 @@ class TRenderedDiff {
   const TTextInput* input_ = nullptr;  // none where the model outlives this
   char lineEnd_ = '\n';
   bool partsAppended_ = false;  // a file or a chunk was appended alone
-  std::vector<Piece*> blocks_;  // pieces, in blocks of the store
-  Piece* last_ = nullptr;       // the last piece, or null
-  size_t freePieces_ = 0;       // room left in the last block
-  char* copied_ = nullptr;      // room for copied bytes
+  struct PieceBlock {
+    Piece* pieces;
+    size_t used;
+  };
+  std::vector<PieceBlock> blocks_;  // pieces, in blocks of the store or of the parts' stores
+  std::vector<std::unique_ptr<std::pmr::memory_resource>> partStores_;
+  Piece* last_ = nullptr;   // the last piece, or null
+  size_t freePieces_ = 0;   // room left in the last block
+  char* copied_ = nullptr;  // room for copied bytes
   size_t freeBytes_ = 0;
   size_t sections_ = 0;  // of the Index form
   size_t pieceCount_ = 0;
   When when_ = always;  // for the pieces appended now
   size_t sectionsAppended_ = 0;
+  bool sectionBefore_ = false;  // continueAfter() began this after a section held elsewhere
   bool lastWasText_ = false;
   bool textWorthWriting_ = false;  // some text appended holds more than empty lines
   // Where the last entry appended left the written form, for text that follows it.
   TSectionTail tail_{};
   // The last lines of text appended, while the last entry appended is text.
   TTextTail textTail_{};
-  // The pieces of the last mail's diffstat while no section has been appended after it, and
-  // the last lines of its text without them.
+  // The pieces of the last mail's diffstat while no section has been appended after it (the
+  // last ones appended, as nothing follows them but sections), and the last lines of its text
+  // without them.
   struct PendingDiffstat {
-    size_t from, to;
+    size_t pieces;
     TTextTail tailWithout;
   };
   std::optional<PendingDiffstat> diffstat_;
   // Takes the pending diffstat out of what is written.
   void dropDiffstat();
-  Piece& pieceAt(size_t index) { return blocks_[index / piecesPerBlock][index % piecesPerBlock]; }
   static constexpr size_t piecesPerBlock = 4096;
 };
 
