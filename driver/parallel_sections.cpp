@@ -33,9 +33,9 @@ constexpr size_t partsAheadPerThread = 2;
 // The line of `bytes` that begins at `start`, without its line end, and where the next begins.
 std::pair<std::string_view, size_t> lineAt(std::string_view bytes, size_t start, char lineEnd) {
   const void* found = std::memchr(bytes.data() + start, lineEnd, bytes.size() - start);
-  const size_t end = found == nullptr ? bytes.size()
-                                      : static_cast<size_t>(static_cast<const char*>(found) -
-                                                            bytes.data());
+  const size_t end = found == nullptr
+                         ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(found) - bytes.data());
   return {bytes.substr(start, end - start), found == nullptr ? bytes.size() : end + 1};
 }
 
@@ -71,8 +71,8 @@ std::vector<size_t> partStarts(std::string_view bytes, char lineEnd, size_t size
 struct TPartRun {
   TPartRun(size_t begin, size_t stopAt) : begin(begin), stopAt(stopAt) {}
 
-  const size_t begin;   // in the whole input
-  const size_t stopAt;  // bytes of the part, from `begin`
+  const size_t begin;         // in the whole input
+  const size_t stopAt;        // bytes of the part, from `begin`
   bool contextBefore = true;  // what its cleaner takes the sections before it to have shown
 
   TScanStop stop;
@@ -133,10 +133,12 @@ class TPartReader {
 // The threads that read parts ahead of the join, in input order, a bounded number ahead.
 class TPartThreads {
  public:
-  TPartThreads(std::string_view whole, const TTextInput& lineEnds,
-               const TFilterSettings& settings, std::vector<std::unique_ptr<TPartRun>>& runs,
-               unsigned threads)
-      : whole_(whole), lineEnds_(lineEnds), settings_(settings), runs_(runs),
+  TPartThreads(std::string_view whole, const TTextInput& lineEnds, const TFilterSettings& settings,
+               std::vector<std::unique_ptr<TPartRun>>& runs, unsigned threads)
+      : whole_(whole),
+        lineEnds_(lineEnds),
+        settings_(settings),
+        runs_(runs),
         ahead_(partsAheadPerThread * threads) {
     done_.assign(runs.size(), false);
     threads_.reserve(threads);
@@ -181,9 +183,8 @@ class TPartThreads {
       size_t index;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] {
-          return stopping_ || (next_ < runs_.size() && next_ < joining_ + ahead_);
-        });
+        wake_.wait(
+            lock, [&] { return stopping_ || (next_ < runs_.size() && next_ < joining_ + ahead_); });
         if (stopping_) return;
         index = next_++;
         runs_[index]->contextBefore = contextBefore_;
@@ -211,8 +212,8 @@ class TPartThreads {
   std::condition_variable wake_;
   std::condition_variable partDone_;
   std::vector<bool> done_;
-  size_t next_ = 1;     // the next part to take; the first is read by the join
-  size_t joining_ = 1;  // the part that the join waits for or will wait for next
+  size_t next_ = 1;            // the next part to take; the first is read by the join
+  size_t joining_ = 1;         // the part that the join waits for or will wait for next
   bool contextBefore_ = true;  // as most diffs are made
   bool stopping_ = false;
   std::vector<std::thread> threads_;
@@ -221,16 +222,17 @@ class TPartThreads {
 }  // namespace
 
 void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& settings,
-                                   TRenderedDiff& rendered, TTextOutput& progress,
-                                   unsigned threads) {
+                                   TRenderedDiff& rendered, TTextOutput& progress, unsigned threads,
+                                   size_t partSize) {
   const std::string_view whole = input.bytesInMemory();
   if (threads < 2 || whole.empty()) {
     readAndCleanSections(input, settings, rendered, progress);
     return;
   }
   input.chooseLineEndsByInput();
-  const size_t size =
-      std::clamp<size_t>(whole.size() / (size_t{threads} * 4), smallestPart, largestPart);
+  const size_t size = partSize != 0 ? partSize
+                                    : std::clamp<size_t>(whole.size() / (size_t{threads} * 4),
+                                                         smallestPart, largestPart);
   const std::vector<size_t> starts = partStarts(whole, input.lineEnd(), size);
   if (starts.size() < 2) {
     readAndCleanSections(input, settings, rendered, progress);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "diffreader/diff_writing.h"
 #include "driver/option_set.h"
 #include "runtime/text_input.h"
@@ -15,8 +17,9 @@ namespace diffscrub {
 // what was taken for those before it and that was not so, the part is read again in turn,
 // from where the part before stopped. The written form, the progress lines, the failure
 // reported and where the input stands after it are exactly those of one thread.
+// Parts are about `partSize` bytes long; 0 sizes them by the input and the threads.
 void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& settings,
-                                   TRenderedDiff& rendered, TTextOutput& progress,
-                                   unsigned threads);
+                                   TRenderedDiff& rendered, TTextOutput& progress, unsigned threads,
+                                   size_t partSize = 0);
 
 }  // namespace diffscrub

@@ -5,6 +5,7 @@
 #include "diffreader/diff_reading.h"
 #include "diffreader/diff_writing.h"
 #include "diffreader/testing/diff_dump.h"
+#include "driver/parallel_sections.h"
 #include "driver/section_pipeline.h"
 #include "runtime/exception.h"
 
@@ -67,6 +68,25 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes,
   TRenderedDiff rendered(store, *held);
   try {
     readAndCleanSections(*held, settings, rendered, progress);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  TStringSink sink;
+  TTextOutput out(sink, 64, false);
+  rendered.write(out);
+  out.flush();
+  return sink.text();
+}
+
+std::optional<std::string> cleanOnThreads(std::string_view bytes, const TFilterSettings& settings,
+                                          unsigned threads, size_t partSize) {
+  std::pmr::monotonic_buffer_resource store;
+  TTextInput input(bytes);
+  NullSink nullSink;
+  TTextOutput progress(nullSink, 256, false);
+  TRenderedDiff rendered(store, input);
+  try {
+    readAndCleanSectionsOnThreads(input, settings, rendered, progress, threads, partSize);
   } catch (const Exception&) {
     return std::nullopt;
   }

@@ -45,6 +45,10 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes,
                                                  const TFilterSettings& settings,
                                                  TInputHolding holding = TInputHolding::ihCopied);
 
+// The same, with the sections read on `threads` threads in parts of about `partSize` bytes.
+std::optional<std::string> cleanOnThreads(std::string_view bytes, const TFilterSettings& settings,
+                                          unsigned threads, size_t partSize);
+
 // Whether every chunk's counters equal the number of lines on its sides.
 bool countsAgree(const TMultipleDiffFiles& files);
 

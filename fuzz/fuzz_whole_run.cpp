@@ -103,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto files = fuzz::readBytes(input);
   if (!files) {
     fuzz::require(!fuzz::cleanSectionBySection(input, {}), "section by section rejects it too");
+    fuzz::require(!fuzz::cleanOnThreads(input, {}, 2, 1 + (data[1] >> 6)),
+                  "read on threads, it is rejected too");
     if (crLfTwin)
       fuzz::require(!fuzz::readBytes(withCrLf(input)), "its CR LF twin is rejected too");
     return 0;
@@ -128,6 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(fuzz::cleanSectionBySection(input, settings, holding) == inTurnWritten,
                   "section by section writes what the stages in turn write");
   }
+
+  // Read on threads, in parts as small as a line, it writes the same.
+  const unsigned threads = 2 + ((data[1] >> 5) & 1);
+  const size_t partSize = 1 + static_cast<size_t>((data[1] >> 6) & 3) * 60;
+  fuzz::require(fuzz::cleanOnThreads(input, settings, threads, partSize) == inTurnWritten,
+                "read on threads, it writes what one thread writes");
 
   if (crLfTwin) {
     const auto twinWritten = fuzz::cleanSectionBySection(withCrLf(input), settings);
