@@ -1,5 +1,6 @@
 #include "driver/fatal_report.h"
 
+#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,7 +44,11 @@ void writeUnbuffered(std::string_view text) noexcept {
 std::string lostInputReport;
 struct sigaction previousBusAction;
 
+// Where a thread that copies from the input goes on when a page of it is lost.
+thread_local sigjmp_buf* lostInputEscape = nullptr;
+
 void reportLostInput(int) {
+  if (lostInputEscape != nullptr) siglongjmp(*lostInputEscape, 1);
   writeUnbuffered(lostInputReport);
   _exit(fatalExitStatus);
 }
@@ -85,6 +90,18 @@ TLostInputReport::TLostInputReport() {
 }
 
 TLostInputReport::~TLostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
+
+bool TLostInputReport::copiesWhole(void (*copy)(void*), void* context) {
+  sigjmp_buf escape;
+  if (sigsetjmp(escape, 1) != 0) {
+    lostInputEscape = nullptr;
+    return false;
+  }
+  lostInputEscape = &escape;
+  copy(context);
+  lostInputEscape = nullptr;
+  return true;
+}
 
 void writeOutOfMemoryReport() noexcept { writeUnbuffered(outOfMemoryReport); }
 

@@ -20,6 +20,13 @@ class TLostInputReport {
  public:
   TLostInputReport();
   ~TLostInputReport();
+
+  // Runs `copy(context)`, which only reads and copies bytes (nothing in it may need to be
+  // taken apart), so that a page of the mapped input that can no longer be read makes it stop
+  // and return false instead of ending the run: for threads that copy from the input while
+  // another writes, whose writes the report must come after. True when it ran to its end.
+  static bool copiesWhole(void (*copy)(void*), void* context);
+
   TLostInputReport(const TLostInputReport&) = delete;
   TLostInputReport& operator=(const TLostInputReport&) = delete;
 };

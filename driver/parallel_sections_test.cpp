@@ -29,8 +29,8 @@ struct TRunResult {
 };
 
 std::ostream& operator<<(std::ostream& out, const TRunResult& result) {
-  return out << "output [" << result.output << "]\nprogress [" << result.progress
-             << "]\nfailure [" << result.failure << "] taken " << result.taken;
+  return out << "output [" << result.output << "]\nprogress [" << result.progress << "]\nfailure ["
+             << result.failure << "] taken " << result.taken;
 }
 
 // threads 1 reads as the program always has, in one pass over the whole input.
@@ -94,14 +94,16 @@ void expectSameOnThreads(std::string_view bytes, const std::string& name) {
   }
 }
 
-constexpr std::string_view gitSection = "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,3 +1,3 @@\n a\n-b\n+c\n d\n";
-constexpr std::string_view noiseSection = "diff --git a/g b/g\n--- a/g\n+++ b/g\n@@ -1 +1 @@\n-x \n+x\n";
+constexpr std::string_view gitSection =
+    "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,3 +1,3 @@\n a\n-b\n+c\n d\n";
+constexpr std::string_view noiseSection =
+    "diff --git a/g b/g\n--- a/g\n+++ b/g\n@@ -1 +1 @@\n-x \n+x\n";
 
 TEST(SectionsOnThreadsTest, PartsJoinAsOneThreadReadsThem) {
   const std::string commit = "commit 1\nAuthor: a\n\n    message\n\n";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"git log", commit + std::string(gitSection) + commit + std::string(noiseSection) +
-                      commit + std::string(gitSection) + std::string(noiseSection)},
+      {"git log", commit + std::string(gitSection) + commit + std::string(noiseSection) + commit +
+                      std::string(gitSection) + std::string(noiseSection)},
       // Text that meets text where a section went, across the parts' starts.
       {"texts meet", "a\n" + std::string(noiseSection) + "--- x\n" + std::string(noiseSection) +
                          "+++ y\n" + std::string(gitSection)},
@@ -113,13 +115,13 @@ TEST(SectionsOnThreadsTest, PartsJoinAsOneThreadReadsThem) {
        "________\nAdded: svn:eol-style\n   + native\n" +
            std::string(gitSection) + std::string(noiseSection) +
            "Index: q\n===================================================================\n"
-           "--- q\n+++ q\n@@ -1 +1 @@\n-a\n+b\n" + std::string(gitSection)},
+           "--- q\n+++ q\n@@ -1 +1 @@\n-a\n+b\n" +
+           std::string(gitSection)},
       // Sections without context, whose shape depends on what the sections before showed.
-      {"no context", "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n" +
-                         std::string(noiseSection) +
-                         "diff --git a/h b/h\n--- a/h\n+++ b/h\n@@ -5 +5 @@\n-a\n+c\n" +
-                         std::string(gitSection) +
-                         "diff --git a/k b/k\n--- a/k\n+++ b/k\n@@ -5 +5 @@\n-a\n+c\n"},
+      {"no context",
+       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n" + std::string(noiseSection) +
+           "diff --git a/h b/h\n--- a/h\n+++ b/h\n@@ -5 +5 @@\n-a\n+c\n" + std::string(gitSection) +
+           "diff --git a/k b/k\n--- a/k\n+++ b/k\n@@ -5 +5 @@\n-a\n+c\n"},
       // The same where no section before showed context: a section whose lines pair into
       // context before its change keeps it only where the diff was made with context.
       {"no context at all",
@@ -128,9 +130,10 @@ TEST(SectionsOnThreadsTest, PartsJoinAsOneThreadReadsThem) {
        "diff --git a/k b/k\n--- a/k\n+++ b/k\n@@ -5,2 +5,2 @@\n-a \n+a\n-b\n+c\n"},
       // The first section is named once a second one follows.
       {"lone first", "--- a\n+++ a\n@@ -1 +1 @@\n-a\n+b\n" + std::string(gitSection)},
-      {"index sections", "Index: a\n=======\n--- a\n+++ a\n@@ -1 +1 @@\n-a\n+b\n"
-                         "Index: b\n=======\n--- b\n+++ b\n@@ -1 +1 @@\n-a \n+a\n"
-                         "text\nIndex: c\n=======\n--- c\n+++ c\n@@ -1 +1 @@\n-a\n+b\n"},
+      {"index sections",
+       "Index: a\n=======\n--- a\n+++ a\n@@ -1 +1 @@\n-a\n+b\n"
+       "Index: b\n=======\n--- b\n+++ b\n@@ -1 +1 @@\n-a \n+a\n"
+       "text\nIndex: c\n=======\n--- c\n+++ c\n@@ -1 +1 @@\n-a\n+b\n"},
       // A mail whose every section goes loses its diffstat, also where a part starts there.
       {"mail", "From x\nSubject: [PATCH] y\n\n---\n f | 2 +-\n\n" + std::string(noiseSection) +
                    "-- \n2.1\n\nFrom x\nSubject: [PATCH] z\n\n---\n g | 2 +-\n\n" +
@@ -145,16 +148,17 @@ TEST(SectionsOnThreadsTest, PartsJoinAsOneThreadReadsThem) {
       {"crlf", "diff --git a/f b/f\r\n--- a/f\r\n+++ b/f\r\n@@ -1 +1 @@\r\n-a\r\n+b\r\n" +
                    std::string("diff --git a/g b/g\r\n--- a/g\r\n+++ b/g\r\n@@ -1 +1 @@\r\n"
                                "-a \r\n+a\r\n")},
-      {"lone crs", "diff --git a/f b/f\r--- a/f\r+++ b/f\r@@ -1 +1 @@\r-a\r+b\r"
-                   "diff --git a/g b/g\r--- a/g\r+++ b/g\r@@ -1 +1 @@\r-a\r+b\r"},
+      {"lone crs",
+       "diff --git a/f b/f\r--- a/f\r+++ b/f\r@@ -1 +1 @@\r-a\r+b\r"
+       "diff --git a/g b/g\r--- a/g\r+++ b/g\r@@ -1 +1 @@\r-a\r+b\r"},
   };
   for (const auto& [name, bytes] : cases) expectSameOnThreads(bytes, name);
 }
 
 TEST(SectionsOnThreadsTest, EveryCorpusInputJoinsAsOneThreadReadsIt) {
   size_t inputs = 0;
-  for (const char* folder : {"fuzz/corpus/whole_run", "fuzz/corpus/reader", "tests/cli/inputs",
-                             "examples"}) {
+  for (const char* folder :
+       {"fuzz/corpus/whole_run", "fuzz/corpus/reader", "tests/cli/inputs", "examples"}) {
     const std::filesystem::path path = std::filesystem::path(DIFFSCRUB_SOURCE_DIR) / folder;
     for (const auto& file : std::filesystem::directory_iterator(path)) {
       std::ifstream in(file.path(), std::ios::binary);

@@ -12,6 +12,7 @@
 #include "driver/fatal_report.h"
 #include "driver/option_set.h"
 #include "driver/parallel_sections.h"
+#include "driver/parallel_writing.h"
 #include "runtime/processor_cores.h"
 #include "runtime/run_arena.h"
 #include "runtime/standard_streams.h"
@@ -64,7 +65,7 @@ int runProgram(int argc, char** argv) {
     // so its size is looked at before the output goes out and once it is all written.
     input.checkStillWhole();
     progress.flushAsIfBufferedBy(standardErrorBufferSize);
-    rendered.write(output);
+    writeOnThreads(rendered, output, threads);
     // The final flushes are checked too: a diff sent to a full disk must not look written.
     output.flush();
     input.checkStillWhole();

@@ -352,20 +352,72 @@ void TRenderedDiff::appendChunkAlone(const TChunk& chunk, bool bothCounts) {
   appendChunk(chunk, bothCounts ? Counts::both : Counts::short_);
 }
 
-void TRenderedDiff::write(TTextOutput& out) {
-  if (sectionsAppended_ == 0 && !textWorthWriting_ && !partsAppended_) return;
+namespace {
+
+// Every byte value, for the prefixes of pieces.
+constexpr auto byteValues = [] {
+  std::array<char, 256> all{};
+  for (size_t value = 0; value < all.size(); ++value) all[value] = static_cast<char>(value);
+  return all;
+}();
+
+}  // namespace
+
+std::array<bool, 8> TRenderedDiff::writtenKinds() {
+  if (sectionsAppended_ == 0 && !textWorthWriting_ && !partsAppended_) return {};
   if (diffstat_) dropDiffstat();
-  // The pieces go out many to a call, straight from where they are.
   const bool lone = sectionsAppended_ == 1;
   const bool several = sections_ > 1;
-  const bool written[] = {true, several, lone, !lone, several || lone, !(several || lone),
-                          true, false};
-  // Every byte value, for the prefixes of pieces.
-  static constexpr auto bytes = [] {
-    std::array<char, 256> all{};
-    for (size_t value = 0; value < all.size(); ++value) all[value] = static_cast<char>(value);
-    return all;
-  }();
+  return {true, several, lone, !lone, several || lone, !(several || lone), true, false};
+}
+
+std::vector<TRenderedDiff::TStretch> TRenderedDiff::writtenStretches(size_t bytes) {
+  const std::array<bool, 8> written = writtenKinds();
+  std::vector<TStretch> stretches;
+  TStretch stretch;
+  for (size_t block = 0; block < blocks_.size(); ++block) {
+    for (size_t piece = 0; piece < blocks_[block].used; ++piece) {
+      const Piece& at = blocks_[block].pieces[piece];
+      if (!written[at.when]) continue;
+      if (stretch.size >= bytes) {
+        stretch.endBlock = block;
+        stretch.endPiece = piece;
+        stretches.push_back(stretch);
+        stretch = {block, piece, 0, 0, 0};
+      }
+      stretch.size += at.size + (at.prefix != 0 ? 1 : 0);
+    }
+  }
+  if (stretch.size > 0) {
+    stretch.endBlock = blocks_.size();
+    stretch.endPiece = 0;
+    stretches.push_back(stretch);
+  }
+  writtenKinds_ = written;
+  return stretches;
+}
+
+void TRenderedDiff::copyStretch(const TStretch& stretch, char* to) const {
+  for (size_t block = stretch.block, piece = stretch.piece;
+       block < stretch.endBlock || (block == stretch.endBlock && piece < stretch.endPiece);) {
+    if (piece == blocks_[block].used) {
+      ++block;
+      piece = 0;
+      continue;
+    }
+    const Piece& at = blocks_[block].pieces[piece++];
+    if (!writtenKinds_[at.when]) continue;
+    if (at.prefix != 0) *to++ = static_cast<char>(at.prefix);
+    if (at.size != 0) std::memcpy(to, at.data, at.size);
+    to += at.size;
+  }
+}
+
+void TRenderedDiff::write(TTextOutput& out) {
+  const std::array<bool, 8> written = writtenKinds();
+  if (!written[always]) return;
+  // The pieces go out many to a call, straight from where they are.
+  const auto& bytes = byteValues;
   std::string_view batch[1024];
   size_t used = 0;
   for (const PieceBlock& block : blocks_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -55,6 +56,17 @@ class TRenderedDiff {
   // out where no section follows it; nothing where no section was appended and the text
   // holds only empty lines.
   void write(TTextOutput& out);
+
+  // For writers that copy the written form on several threads: what write() writes, as
+  // stretches of about `bytes` bytes each (in input order; none where nothing is written),
+  // and their bytes. Nothing may be appended afterwards.
+  struct TStretch {
+    size_t block = 0, piece = 0;        // where it begins
+    size_t endBlock = 0, endPiece = 0;  // where the next begins
+    size_t size = 0;                    // in bytes
+  };
+  std::vector<TStretch> writtenStretches(size_t bytes);
+  void copyStretch(const TStretch& stretch, char* to) const;
 
  private:
   // When a piece is written: always, or as the end of the run decides.
@@ -169,8 +181,11 @@ class TRenderedDiff {
     TTextTail tailWithout;
   };
   std::optional<PendingDiffstat> diffstat_;
+  std::array<bool, 8> writtenKinds_{};  // as writtenStretches() found them
   // Takes the pending diffstat out of what is written.
   void dropDiffstat();
+  // Which kinds of piece are written, once nothing more is appended; none where nothing is.
+  std::array<bool, 8> writtenKinds();
   static constexpr size_t piecesPerBlock = 4096;
 };
 

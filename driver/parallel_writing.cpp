@@ -1,0 +1,121 @@
+#include "driver/parallel_writing.h"
+
+#include <condition_variable>
+#include <exception>
+#include <string>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "driver/fatal_report.h"
+#include "runtime/exception.h"
+#include "runtime/mapped_file.h"
+
+namespace diffscrub {
+
+namespace {
+
+// Large enough that a stretch costs its threads little besides the copy, small enough that
+// the copies in flight stay small beside the input.
+constexpr size_t stretchSize = size_t{1} << 20;
+constexpr size_t stretchesAheadPerThread = 2;
+
+}  // namespace
+
+void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads) {
+  if (threads < 2) {
+    rendered.write(out);
+    return;
+  }
+  const std::vector<TRenderedDiff::TStretch> stretches = rendered.writtenStretches(stretchSize);
+  if (stretches.size() < 2) {
+    rendered.write(out);
+    return;
+  }
+  struct Copy {
+    std::unique_ptr<char[]> bytes;
+    std::exception_ptr failure;
+    bool done = false;
+  };
+  std::vector<Copy> copies(stretches.size());
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable copied;
+  size_t next = 0;     // the next stretch to copy
+  size_t writing = 0;  // the stretch being written
+  bool stopping = false;
+  const size_t ahead = stretchesAheadPerThread * threads;
+
+  auto work = [&] {
+    for (;;) {
+      size_t index;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] {
+          return stopping || (next < stretches.size() && next < writing + ahead);
+        });
+        if (stopping) return;
+        index = next++;
+      }
+      Copy& copy = copies[index];
+      try {
+        copy.bytes.reset(new char[stretches[index].size]);
+        struct Job {
+          const TRenderedDiff& rendered;
+          const TRenderedDiff::TStretch& stretch;
+          char* to;
+        } job{rendered, stretches[index], copy.bytes.get()};
+        auto run = [](void* context) {
+          const Job& job = *static_cast<const Job*>(context);
+          job.rendered.copyStretch(job.stretch, job.to);
+        };
+        if (!TLostInputReport::copiesWhole(run, &job)) {
+          copy.failure = std::make_exception_ptr(EInOutError(std::string(lostInputMessage)));
+        }
+      } catch (...) {
+        copy.failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex);
+        copy.done = true;
+      }
+      copied.notify_all();
+    }
+  };
+  std::vector<std::thread> copying;
+  auto stop = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& thread : copying) thread.join();
+    copying.clear();
+  };
+  try {
+    const size_t count = std::min<size_t>(threads, stretches.size());
+    copying.reserve(count);
+    for (size_t k = 0; k < count; ++k) copying.emplace_back(work);
+    for (size_t index = 0; index < stretches.size(); ++index) {
+      {
+        std::unique_lock lock(mutex);
+        writing = index;
+        wake.notify_all();
+        copied.wait(lock, [&] { return copies[index].done; });
+      }
+      Copy& copy = copies[index];
+      if (copy.failure) std::rethrow_exception(copy.failure);
+      const std::string_view bytes(copy.bytes.get(), stretches[index].size);
+      out.writeGathered(&bytes, 1);
+      copy.bytes.reset();
+    }
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
+}
+
+}  // namespace diffscrub
