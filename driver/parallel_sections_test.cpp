@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bench/diff_generator.h"
 #include "driver/section_pipeline.h"
 #include "runtime/byte_sink.h"
 #include "runtime/exception.h"
@@ -168,6 +169,21 @@ TEST(SectionsOnThreadsTest, EveryCorpusInputJoinsAsOneThreadReadsIt) {
     }
   }
   EXPECT_GT(inputs, 0u);
+}
+
+// The benchmark's inputs, in parts of about as many sections as the program's own parts hold.
+TEST(SectionsOnThreadsTest, EveryBenchmarkKindJoinsAsOneThreadReadsIt) {
+  globalDiffReadFlags = {gfVerboseOutputFileNames};
+  for (const char* kind :
+       {"realistic", "crlf", "history", "tiny-files", "lone-crs", "table", "shuffled-chunks"}) {
+    std::string bytes;
+    ASSERT_TRUE(
+        bench::generateDiff(kind, 1 << 20, 7, [&](const std::string& piece) { bytes += piece; }));
+    for (const TFilterSettings& settings : optionSets()) {
+      const TRunResult alone = runOn(bytes, settings, 1, 0);
+      EXPECT_EQ(runOn(bytes, settings, 4, 16 * 1024), alone) << kind;
+    }
+  }
 }
 
 }  // namespace

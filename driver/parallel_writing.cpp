@@ -2,9 +2,9 @@
 
 #include <condition_variable>
 #include <exception>
-#include <string>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -53,9 +53,8 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
       size_t index;
       {
         std::unique_lock lock(mutex);
-        wake.wait(lock, [&] {
-          return stopping || (next < stretches.size() && next < writing + ahead);
-        });
+        wake.wait(lock,
+                  [&] { return stopping || (next < stretches.size() && next < writing + ahead); });
         if (stopping) return;
         index = next++;
       }
