@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,7 +143,12 @@ class TPartThreads {
         ahead_(partsAheadPerThread * threads) {
     done_.assign(runs.size(), false);
     threads_.reserve(threads);
-    for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
+    try {
+      for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system has no more threads to give: those that started take the parts, and where
+      // none did, the join reads every part in turn.
+    }
   }
 
   ~TPartThreads() {
@@ -154,13 +160,15 @@ class TPartThreads {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // Waits until part `index` is read; parts up to `index` may be left from now on.
-  TPartRun& waitFor(size_t index) {
+  // Waits until part `index` is read; parts up to `index` may be left from now on. Null
+  // where no thread reads parts.
+  TPartRun* waitFor(size_t index) {
+    if (threads_.empty()) return nullptr;
     std::unique_lock lock(mutex_);
     joining_ = std::max(joining_, index);
     wake_.notify_all();
     partDone_.wait(lock, [&] { return done_[index]; });
-    return *runs_[index];
+    return runs_[index].get();
   }
 
   // What the parts read from now on take for the sections before them.
@@ -278,8 +286,10 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
     while (next < starts.size() && starts[next] < cursor) ++next;
     TPartRun* run = nullptr;
     if (next < starts.size() && starts[next] == cursor) {
-      run = &workers.waitFor(next);
-      if (run->context.dependedOnBefore && run->contextBefore != context) run = nullptr;
+      run = workers.waitFor(next);
+      if (run != nullptr && run->context.dependedOnBefore && run->contextBefore != context) {
+        run = nullptr;
+      }
     }
     nameFirstSection();
     if (run == nullptr) {

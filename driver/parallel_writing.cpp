@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -96,7 +97,16 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
   try {
     const size_t count = std::min<size_t>(threads, stretches.size());
     copying.reserve(count);
-    for (size_t k = 0; k < count; ++k) copying.emplace_back(work);
+    try {
+      for (size_t k = 0; k < count; ++k) copying.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads: those that started copy, and where none did, the pieces go out as
+      // they are.
+    }
+    if (copying.empty()) {
+      rendered.write(out);
+      return;
+    }
     for (size_t index = 0; index < stretches.size(); ++index) {
       {
         std::unique_lock lock(mutex);
