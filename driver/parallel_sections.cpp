@@ -68,6 +68,25 @@ std::vector<size_t> partStarts(std::string_view bytes, char lineEnd, size_t size
   return starts;
 }
 
+// Whether the diff seems made with context, by its first hunk: where it has unchanged lines.
+// A part's sections may rely on what the sections before it showed, so the threads take this
+// for what those did until the join knows; a wrong guess costs a part read again, not a byte.
+bool seemsMadeWithContext(std::string_view bytes, char lineEnd) {
+  constexpr size_t lookedAt = size_t{1} << 20;
+  bool inHunk = false;
+  for (size_t start = 0; start < bytes.size() && start < lookedAt;) {
+    const auto [line, next] = lineAt(bytes, start, lineEnd);
+    if (inHunk) {
+      if (line.starts_with(' ')) return true;
+      if (!line.starts_with('-') && !line.starts_with('+') && !line.starts_with('\\')) return false;
+    } else {
+      inHunk = line.starts_with("@@ -");
+    }
+    start = next;
+  }
+  return true;
+}
+
 // One part to read on a thread, and what came of it.
 struct TPartRun {
   TPartRun(size_t begin, size_t stopAt) : begin(begin), stopAt(stopAt) {}
@@ -93,7 +112,7 @@ struct TPartRun {
 // What one thread reads parts with: its cleaner and its sections' memory, made on the thread.
 class TPartReader {
  public:
-  explicit TPartReader(const TFilterSettings& settings) : cleaner_(settings) {}
+  explicit TPartReader(const TFilterSettings& settings) : cleaner_(settings), memory_(false) {}
 
   void read(std::string_view whole, const TTextInput& lineEnds, TPartRun& run) {
     std::optional<TStringSink> progressLines;
@@ -135,12 +154,13 @@ class TPartReader {
 class TPartThreads {
  public:
   TPartThreads(std::string_view whole, const TTextInput& lineEnds, const TFilterSettings& settings,
-               std::vector<std::unique_ptr<TPartRun>>& runs, unsigned threads)
+               std::vector<std::unique_ptr<TPartRun>>& runs, unsigned threads, bool contextBefore)
       : whole_(whole),
         lineEnds_(lineEnds),
         settings_(settings),
         runs_(runs),
-        ahead_(partsAheadPerThread * threads) {
+        ahead_(partsAheadPerThread * threads),
+        contextBefore_(contextBefore) {
     done_.assign(runs.size(), false);
     threads_.reserve(threads);
     try {
@@ -220,9 +240,9 @@ class TPartThreads {
   std::condition_variable wake_;
   std::condition_variable partDone_;
   std::vector<bool> done_;
-  size_t next_ = 1;            // the next part to take; the first is read by the join
-  size_t joining_ = 1;         // the part that the join waits for or will wait for next
-  bool contextBefore_ = true;  // as most diffs are made
+  size_t next_ = 1;     // the next part to take; the first is read by the join
+  size_t joining_ = 1;  // the part that the join waits for or will wait for next
+  bool contextBefore_;  // what the parts taken from now on take for the sections before them
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
@@ -261,7 +281,8 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
   // The join's own reader: the first part, and every part read again in turn.
   TPartReader reader(settings);
   TPartThreads workers(whole, lineEnds, settings, runs,
-                       static_cast<unsigned>(std::min<size_t>(threads - 1, starts.size() - 1)));
+                       static_cast<unsigned>(std::min<size_t>(threads - 1, starts.size() - 1)),
+                       seemsMadeWithContext(whole, input.lineEnd()));
 
   // The first part is read here, as one thread would read it.
   TSectionCleaner& cleaner = reader.cleaner();

@@ -25,6 +25,12 @@ void* mapForHugePages(size_t size) {
   return aligned;
 }
 
+void* mapForSmallPages(size_t size) {
+  void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) throw std::bad_alloc();
+  return start;
+}
+
 void unmapPages(void* start, size_t size) noexcept { munmap(start, size); }
 
 size_t systemPageSize() noexcept {

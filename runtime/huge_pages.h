@@ -13,6 +13,9 @@ inline constexpr size_t hugePageSize = size_t{2} << 20;
 // huge pages the memory still works. Throws std::bad_alloc where the system has no memory.
 void* mapForHugePages(size_t size);
 
+// The same without the mark: memory that is touched a little at a time.
+void* mapForSmallPages(size_t size);
+
 // Gives back memory of mapForHugePages.
 void unmapPages(void* start, size_t size) noexcept;
 

@@ -65,10 +65,11 @@ TMemoryByThread::~TMemoryByThread() {
   std::pmr::set_default_resource(previous_);
 }
 
-TRunArena::TRunArena()
+TRunArena::TRunArena(bool hugePages)
     : previous_(memoryByThread ? std::exchange(threadMemory, this)
                                : std::pmr::set_default_resource(this)),
-      byThread_(memoryByThread) {}
+      byThread_(memoryByThread),
+      hugePages_(hugePages) {}
 
 TThreadMemoryUse::TThreadMemoryUse(std::pmr::memory_resource& memory)
     : previous_(memoryByThread ? std::exchange(threadMemory, &memory) : nullptr),
@@ -90,7 +91,7 @@ TRunArena::~TRunArena() {
 void TRunArena::addBlock(size_t bytes) {
   size_t size = roundUp(std::max(bytes, blockSize), hugePageSize);
   if (size < bytes) throw std::bad_alloc();
-  char* aligned = static_cast<char*>(mapForHugePages(size));
+  char* aligned = static_cast<char*>(hugePages_ ? mapForHugePages(size) : mapForSmallPages(size));
   char* end = aligned + size;
   blocks_.reserve(blocks_.size() + 1);
   blocks_.push_back({aligned, size});

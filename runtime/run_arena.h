@@ -16,7 +16,10 @@ namespace diffscrub {
 // a TMemoryByThread lives, only for the containers that the thread that made it makes.
 class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper {
  public:
-  TRunArena();
+  TRunArena() : TRunArena(true) {}
+  // Without `hugePages`, for memory of which a run touches only a little, such as that of
+  // each thread that reads sections: a huge page costs its whole size once touched.
+  explicit TRunArena(bool hugePages);
   ~TRunArena() override;
   TRunArena(const TRunArena&) = delete;
   TRunArena& operator=(const TRunArena&) = delete;
@@ -54,6 +57,7 @@ class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper 
   char* limit_ = nullptr;
   std::pmr::memory_resource* previous_;  // the memory before this arena
   bool byThread_;                        // previous_ is the thread's, not the process's
+  bool hugePages_;
 };
 
 // Makes `memory` the calling thread's while it lives, where memory is taken by thread (see
