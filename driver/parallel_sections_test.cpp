@@ -129,6 +129,12 @@ TEST(SectionsOnThreadsTest, PartsJoinAsOneThreadReadsThem) {
        "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n"
        "diff --git a/h b/h\n--- a/h\n+++ b/h\n@@ -5,2 +5,2 @@\n-a \n+a\n-b\n+c\n"
        "diff --git a/k b/k\n--- a/k\n+++ b/k\n@@ -5,2 +5,2 @@\n-a \n+a\n-b\n+c\n"},
+      // The same after a first hunk of unchanged lines alone, which shows no context but looks
+      // as if the diff had some.
+      {"unchanged first hunk",
+       "diff --git a/e b/e\n--- a/e\n+++ b/e\n@@ -1,2 +1,2 @@\n a\n b\n"
+       "diff --git a/h b/h\n--- a/h\n+++ b/h\n@@ -5,2 +5,2 @@\n-a \n+a\n-b\n+c\n"
+       "diff --git a/k b/k\n--- a/k\n+++ b/k\n@@ -5,2 +5,2 @@\n-a \n+a\n-b\n+c\n"},
       // The first section is named once a second one follows.
       {"lone first", "--- a\n+++ a\n@@ -1 +1 @@\n-a\n+b\n" + std::string(gitSection)},
       {"index sections",
