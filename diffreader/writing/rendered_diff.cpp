@@ -75,6 +75,8 @@ TRenderedDiff::Piece* TRenderedDiff::newPiece() {
 }
 
 void TRenderedDiff::appendExpected(std::string_view bytes, bool copy) {
+  // (An empty text, such as a copied entry's empty name, may have no bytes to point to.)
+  if (bytes.empty()) return;
   if (last_ != nullptr && last_->when == when_ && UINT32_MAX - last_->size >= bytes.size()) {
     const char* at = last_->data + last_->size;
     if (input_ != nullptr && input_->holds(at, bytes.size()) &&
