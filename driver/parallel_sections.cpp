@@ -331,7 +331,7 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
       context = context || run->context.shownInPart;
       stop = run->stop;
       cursor = run->begin + stop.at;
-      // Its first entries and its input are no longer needed.
+      // Its first entries and its progress lines are no longer needed.
       run->leading.entries.clear();
       run->leadingMemory.release();
       run->progress.clear();
