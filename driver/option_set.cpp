@@ -93,6 +93,8 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
   noteContextShape(entry.diff, contextSeen_);
   noteHeadingStyle(entry);
   onEachChunk(entry.diff, [this](TChunk& chunk) {
+    // The reader keeps a chunk as read only where these passes leave it as it stands.
+    if (chunk.keptAsRead) return;
     if (settings_.stripMarkers) stripFileEnding(chunk);
     if (!settings_.stripIdentical) return;
     if (settings_.pairFileEndings) {
@@ -116,6 +118,16 @@ void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
     stripIdenticalLines(chunk, settings_.ignore, ending, workspace_.pairing);
   }
   workspace_.afterChunk(lines);
+}
+
+TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings) {
+  TKeptHunkRule rule;
+  rule.keeps = true;
+  rule.pairs = settings.stripIdentical;
+  rule.realigns = settings.realign;
+  rule.ignore = settings.ignore;
+  rule.maximum = settings.maximum;
+  return rule;
 }
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {

@@ -43,6 +43,7 @@ int runProgram(int argc, char** argv) {
     // are read now and each section is cleaned as soon as it has been read; what is written
     // stays the same as when the stages run one after the other.
     const TFilterSettings settings = readFilterSettings(reader);
+    globalKeptHunkRule = keptHunkRuleOf(settings);
 
     // The written form lives in the arena and points into the input, so both outlive it.
     TRunArena arena;

@@ -25,7 +25,8 @@ void stripFileEnding(TMultipleDiffFiles& files) {
 }
 
 bool isUnmodifiedChunk(const TChunk& chunk) {
-  return std::none_of(chunk.lines.begin(), chunk.lines.end(), [](const TDiffLine& line) {
+  // A chunk is kept as read only where it has a change.
+  return !chunk.keptAsRead && std::none_of(chunk.lines.begin(), chunk.lines.end(), [](const TDiffLine& line) {
     return line.lineType == ltOld || line.lineType == ltNew;
   });
 }

@@ -105,6 +105,8 @@ void balanceUnchangedLines(TMultipleDiffFiles& files) {
 
 void trimAndBalanceContext(TDiffFile& file, int32_t maximum) {
   onEachChunk(file, [maximum](TChunk& chunk) {
+    // Kept as read only where neither changes it.
+    if (chunk.keptAsRead) return;
     limitUnchangedLines(chunk, maximum);
     balanceUnchangedLines(chunk);
   });

@@ -13,6 +13,8 @@
 
 namespace diffscrub {
 
+TKeptHunkRule globalKeptHunkRule;
+
 namespace {
 
 // Room reserved up front for a chunk body from a stream at most; larger bodies grow as their
@@ -168,34 +170,114 @@ void readBodyLines(TTextInput& input, std::string_view headerLine, int32_t oldCo
   }
 }
 
+// The lines of a chunk body as they are read.
+class TBodyRecords {
+ public:
+  TBodyRecords(const TTextInput& input, const TChunk& chunk, TDiffLines& lines)
+      // The header's counts are not negative, so this is too.
+      : announced_(int64_t{chunk.oldCount} + chunk.newCount + 2), lines_(lines) {
+    // A body has no more lines than the input has bytes left, which settles the room for
+    // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
+    size_t left = input.bytesLeftInMemory();
+    size_t reserved = left != SIZE_MAX
+                          ? std::min(static_cast<size_t>(announced_), left + 1)
+                          : static_cast<size_t>(std::min(announced_, maximumReservedLines));
+    // Each line borrows its text from the input. Context counts on both sides, so the
+    // announced room can be twice what the body needs; the section's memory is used again for
+    // the next one, so that costs nothing that lasts.
+    lines_.reserve(reserved);
+  }
+
+  DIFFSCRUB_ALWAYS_INLINE void take(TLineType type, std::string_view line, std::string_view text) {
+    if (lines_.size() == lines_.capacity()) [[unlikely]] {
+      lines_.reserve(grownRoom(std::max<size_t>(lines_.capacity(), 1), announced_));
+    }
+    TDiffLine& taken = lines_.emplace_back();
+    taken.lineType = type;
+    // The empty context line that stands for an empty line is the program's own, not the
+    // input's: nothing to borrow.
+    if (line.data() == emptyContextLine.data()) return;
+    taken.text.borrow(text);
+  }
+
+ private:
+  const int64_t announced_;
+  TDiffLines& lines_;
+};
+
 DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TTextInput& input, std::string_view headerLine,
                                                   TChunk& result) {
-  // The header's counts are not negative, so this is too.
-  const int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
-  // A body has no more lines than the input has bytes left, which settles the room for
-  // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
-  size_t left = input.bytesLeftInMemory();
-  size_t reserved = left != SIZE_MAX
-                        ? std::min(static_cast<size_t>(announced), left + 1)
-                        : static_cast<size_t>(std::min(announced, maximumReservedLines));
-  // Each line borrows its text from the input. Context counts on both sides, so the announced
-  // room can be twice what the body needs; the section's memory is used again for the next
-  // one, so that costs nothing that lasts.
-  TDiffLines& lines = result.lines;
-  lines.reserve(reserved);
+  TBodyRecords records(input, result, result.lines);
+  readBodyLines(input, headerLine, result.oldCount, result.newCount,
+                [&](TLineType type, std::string_view line, std::string_view text)
+                    DIFFSCRUB_ALWAYS_INLINE { records.take(type, line, text); });
+}
+
+// Takes the body lines in `bytes`, which stand one after the other in the input, each a
+// prefix of " ", "-" or "+" and a text ended by `lineEnd`, as records.
+void takeBodyBytes(std::string_view bytes, char lineEnd, TBodyRecords& records) {
+  static constexpr TLineType kinds[] = {ltBoth, ltOld, ltNew};
+  while (!bytes.empty()) {
+    const size_t end = bytes.find(lineEnd);
+    const std::string_view line = bytes.substr(0, end);
+    records.take(kinds[line.front() == ' ' ? 0 : line.front() == '-' ? 1 : 2], line,
+                 line.substr(1));
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+// Reads a chunk body by the same rules, keeping the chunk as read where `rule` says the passes
+// leave it so: its lines are then not made records. Where the look at its lines says
+// otherwise, the lines read so far are made records from their bytes and the rest as read.
+DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
+                                                          std::string_view headerLine,
+                                                          TChunk& result,
+                                                          const TKeptHunkRule& rule) {
+  TKeptHunkCheck check(rule);
+  std::optional<TBodyRecords> records;
+  const char* start = nullptr;
+  const char* next = nullptr;  // where the body goes on while it is kept
+  const char lineEnd = input.lineEnd();
+  auto startRecords = [&] {
+    records.emplace(input, result, result.lines);
+    takeBodyBytes(std::string_view(start, static_cast<size_t>(next - start)), lineEnd, *records);
+  };
   readBodyLines(input, headerLine, result.oldCount, result.newCount,
                 [&](TLineType type, std::string_view line, std::string_view text)
                     DIFFSCRUB_ALWAYS_INLINE {
-                      if (lines.size() == lines.capacity()) [[unlikely]] {
-                        lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+                      if (!records) [[likely]] {
+                        if (start == nullptr) start = next = line.data();
+                        // A line of the input's own bytes, prefix and text, that its line end
+                        // follows, right after the one before.
+                        if (line.data() == next && type != ltMissingNewLine &&
+                            text.data() == line.data() + 1 && input.mayReadByteAfter(line) &&
+                            line.data()[line.size()] == lineEnd && check.take(type, text)) {
+                          next = line.data() + line.size() + 1;
+                          return;
+                        }
+                        startRecords();
                       }
-                      TDiffLine& taken = lines.emplace_back();
-                      taken.lineType = type;
-                      // The empty context line that stands for an empty line is the program's own,
-                      // not the input's: nothing to borrow.
-                      if (line.data() == emptyContextLine.data()) return;
-                      taken.text.borrow(text);
+                      records->take(type, line, text);
                     });
+  if (records) return;
+  if (start == nullptr || !check.staysAsRead()) {
+    if (start == nullptr) start = next = headerLine.data();
+    startRecords();
+    return;
+  }
+  result.keptAsRead = true;
+  result.keptLeading = check.leading();
+  result.keptTrailing = check.trailing();
+  result.keptBody = std::string_view(start, static_cast<size_t>(next - start));
+}
+
+// Makes a chunk kept as read one read into lines, as when its look had said otherwise.
+void takeKeptChunkAsLines(const TTextInput& input, TChunk& chunk) {
+  TBodyRecords records(input, chunk, chunk.lines);
+  takeBodyBytes(chunk.keptBody, input.lineEnd(), records);
+  chunk.keptAsRead = false;
+  chunk.keptLeading = chunk.keptTrailing = 0;
+  chunk.keptBody = {};
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
@@ -282,13 +364,23 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
     if (!next) return {afterHunk};
     // A marker right after the line that completed a chunk's body belongs to that chunk:
     // producers put it there whenever a file's last line has no newline.
+    if (afterHunk && chunks.back().keptAsRead && isMarkerLine(*next)) {
+      takeKeptChunkAsLines(input, chunks.back());
+    }
     if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
       const std::string_view line = input.readLine();
       chunks.back().lines.push_back(
           {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
     } else if (next->starts_with('@')) {
-      readChunk(input, input.readLine(), chunks.emplace_back(), progress);
+      const std::string_view headerLine = input.readLine();
+      TChunk& chunk = chunks.emplace_back();
+      chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
+      if (globalKeptHunkRule.keeps) {
+        readChunkBodyOrKeepIt(input, headerLine, chunk, globalKeptHunkRule);
+      } else {
+        readChunkBody(input, headerLine, chunk);
+      }
       afterHunk = true;
     } else {
       return {afterHunk};

@@ -1,0 +1,106 @@
+#pragma once
+
+// Hunks kept as read: most hunks of a diff come out of the passes exactly as they went in,
+// and are then written as the bytes they stand in, without their lines ever being made
+// records. Whether a hunk is so is told from one look at its body lines as they are read,
+// by what the passes in force would do to it:
+// - identical-line pairing: no removed run's first line equals the line after the run
+//   (added or unchanged), and no second line of a run equals the second added line after it,
+//   the only two comparisons the plain pass makes before it leaves a run as it is; with
+//   re-alignment, also no removed and added lines in the same hunk;
+// - markers: none in the hunk (one after it is taken by the reader, which then makes the
+//   hunk's lines after all);
+// - context: a change, and no more unchanged lines before the first change or after the last
+//   than the maximum; the balance then leaves the hunk alone, as it is noted tied to its
+//   file's end wherever it has less context after its changes than before;
+// - the written form: every line is the input's, a prefix and a text that end in the input's
+//   line end (not the empty line that stands for an empty context line).
+// Where in doubt the hunk is read into lines: keeping is only ever a shortcut.
+
+#include <cstdint>
+#include <string_view>
+
+#include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/diff_model.h"
+
+namespace diffscrub {
+
+// What the passes that follow the reader do, as far as keeping a hunk as read depends on it.
+struct TKeptHunkRule {
+  bool keeps = false;     // whether hunks are kept as read at all
+  bool pairs = false;     // identical lines are paired
+  bool realigns = false;  // by re-alignment, which may pair any removed and added lines
+  TWhiteSpaceIgnore ignore;
+  int32_t maximum = -1;  // of unchanged lines at a hunk's ends; negative for no limit
+};
+
+// Looks at a hunk's body lines one by one, in order, and tells whether the passes of `rule`
+// leave the hunk as it stands.
+class TKeptHunkCheck {
+ public:
+  explicit TKeptHunkCheck(const TKeptHunkRule& rule) : rule_(rule) {}
+
+  // Takes the next body line (no marker); false once the hunk surely does not stay as read.
+  bool take(TLineType type, std::string_view text) {
+    if (type == ltBoth) {
+      if (!changed_) {
+        ++leading_;
+        if (rule_.maximum >= 0 && leading_ > static_cast<uint32_t>(rule_.maximum)) return false;
+      } else {
+        ++trailing_;
+      }
+    } else {
+      changed_ = true;
+      trailing_ = 0;
+      removed_ = removed_ || type == ltOld;
+      added_ = added_ || type == ltNew;
+    }
+    return !rule_.pairs || mayStayUnpaired(type, text);
+  }
+
+  // After the last body line: whether the hunk stays as read.
+  bool staysAsRead() const {
+    return changed_ && (rule_.maximum < 0 || trailing_ <= static_cast<uint32_t>(rule_.maximum)) &&
+           !(rule_.realigns && removed_ && added_);
+  }
+
+  uint32_t leading() const { return leading_; }
+  uint32_t trailing() const { return trailing_; }
+
+ private:
+  // The plain pass compares a removed run's first line with the line after the run, and,
+  // where the run has two lines or more and two added lines follow it, the run's second
+  // line with the second added line; where neither pair is equal it leaves the run.
+  bool mayStayUnpaired(TLineType type, std::string_view text) {
+    if (secondAddedDue_) {
+      secondAddedDue_ = false;
+      if (type == ltNew && linesEqual(runSecond_, text, rule_.ignore)) return false;
+    }
+    if (type == ltOld) {
+      if (runLength_ == 0) runFront_ = text;
+      if (runLength_ == 1) runSecond_ = text;
+      if (runLength_ < 2) ++runLength_;
+      return true;
+    }
+    if (runLength_ == 0) return true;
+    const bool twoOrMore = runLength_ >= 2;
+    runLength_ = 0;
+    if (linesEqual(runFront_, text, rule_.ignore)) return false;
+    secondAddedDue_ = twoOrMore && type == ltNew;
+    return true;
+  }
+
+  const TKeptHunkRule& rule_;
+  uint32_t leading_ = 0;
+  uint32_t trailing_ = 0;
+  bool changed_ = false;
+  bool removed_ = false;
+  bool added_ = false;
+  // The removed run that the last lines were, up to its second line.
+  uint32_t runLength_ = 0;  // up to 2
+  std::string_view runFront_;
+  std::string_view runSecond_;
+  bool secondAddedDue_ = false;  // the line after the run was added, and the run has two lines
+};
+
+}  // namespace diffscrub
