@@ -126,7 +126,6 @@ TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings) {
   rule.pairs = settings.stripIdentical;
   rule.realigns = settings.realign;
   rule.ignore = settings.ignore;
-  rule.maximum = settings.maximum;
   return rule;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diffreader/cleaning/chunk_headings.h"
+#include "diffreader/cleaning/kept_hunks.h"
 #include "diffreader/cleaning/pass_forms.h"
 #include "runtime/wrapping.h"
 
@@ -32,6 +33,60 @@ void dropLeadingLines(TChunk& chunk, size_t dropped) {
   chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
 }
 
+// A chunk kept as read is trimmed as its lines would be, at the ends of its body, which
+// stays one stretch of the input. Its lines each end in the body's last byte.
+
+// Where the body goes on after its first `count` lines.
+size_t afterFirstLines(std::string_view body, size_t count) {
+  size_t at = 0;
+  for (; count > 0; --count) at = body.find(body.back(), at) + 1;
+  return at;
+}
+
+// Where the line that ends right before `end` begins.
+size_t lineBefore(std::string_view body, size_t end) {
+  const size_t previous = end < 2 ? std::string_view::npos : body.rfind(body.back(), end - 2);
+  return previous == std::string_view::npos ? 0 : previous + 1;
+}
+
+// dropLeadingLines for a chunk kept as read.
+void dropLeadingKeptLines(TChunk& chunk, size_t dropped) {
+  const std::string_view body = chunk.keptBody;
+  const size_t cut = afterFirstLines(body, dropped);
+  if (chunk.headingStyle != hsKept) {
+    // The cut lines from the last on, as takeHeadingFromCutLines looks at them.
+    for (size_t end = cut; end > 0;) {
+      const size_t start = lineBefore(body, end);
+      if (takeHeadingFromCutLine(chunk, body.substr(start + 1, end - 1 - (start + 1)))) break;
+      end = start;
+    }
+  }
+  chunk.keptBody.remove_prefix(cut);
+  chunk.keptLeading -= static_cast<uint32_t>(dropped);
+  chunk.oldStart = wrappingAdd(chunk.oldStart, asCounter(dropped));
+  chunk.newStart = wrappingAdd(chunk.newStart, asCounter(dropped));
+  chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
+  chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+}
+
+void limitKeptLines(TChunk& chunk, size_t keep) {
+  const int32_t oldCountBefore = chunk.oldCount;
+  const int32_t newCountBefore = chunk.newCount;
+  // A kept chunk has a change, so its leading lines are the same after the end is cut.
+  if (chunk.keptTrailing > keep) {
+    const size_t dropped = chunk.keptTrailing - keep;
+    size_t end = chunk.keptBody.size();
+    for (size_t k = 0; k < dropped; ++k) end = lineBefore(chunk.keptBody, end);
+    chunk.keptBody = chunk.keptBody.substr(0, end);
+    chunk.keptTrailing = static_cast<uint32_t>(keep);
+    chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
+    chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+  }
+  if (chunk.keptLeading > keep) dropLeadingKeptLines(chunk, chunk.keptLeading - keep);
+  startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
+  startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+}
+
 }  // namespace
 
 size_t leadingContext(const TDiffLines& lines) {
@@ -45,6 +100,10 @@ size_t trailingContext(const TDiffLines& lines) {
 void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
   if (maximum < 0) return;  // no limit
   const size_t keep = static_cast<size_t>(maximum);
+  if (chunk.keptAsRead) {
+    limitKeptLines(chunk, keep);
+    return;
+  }
   TDiffLines& lines = chunk.lines;
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
@@ -67,13 +126,16 @@ void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
 
 void balanceUnchangedLines(TChunk& chunk) {
   if (chunk.tiedToEnd) return;
-  const size_t leading = leadingContext(chunk.lines);
-  if (leading == chunk.lines.size()) return;  // no change
-  const size_t trailing = trailingContext(chunk.lines);
+  const bool kept = chunk.keptAsRead;
+  const size_t leading = kept ? chunk.keptLeading : leadingContext(chunk.lines);
+  if (!kept && leading == chunk.lines.size()) return;  // no change
+  const size_t trailing = kept ? chunk.keptTrailing : trailingContext(chunk.lines);
   if (leading <= trailing) return;
   const size_t cut = leading - trailing;
   if (static_cast<size_t>(static_cast<uint32_t>(chunk.oldCount)) == cut &&
       static_cast<int64_t>(chunk.oldStart) + static_cast<int64_t>(cut) - 1 <= 1) {
+    // The lines change kind: a kept chunk's are made records.
+    if (kept) takeKeptBodyAsLines(chunk);
     // Cut, the hunk would be an insertion after the file's first line, "-1,0": git apply
     // takes that for one at the start of the file (without --unidiff-zero), where a diff made
     // with context meant the whole file; left, it would be tied to the file's end, where one
@@ -90,7 +152,7 @@ void balanceUnchangedLines(TChunk& chunk) {
   }
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
-  dropLeadingLines(chunk, cut);
+  kept ? dropLeadingKeptLines(chunk, cut) : dropLeadingLines(chunk, cut);
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
 }
@@ -105,8 +167,6 @@ void balanceUnchangedLines(TMultipleDiffFiles& files) {
 
 void trimAndBalanceContext(TDiffFile& file, int32_t maximum) {
   onEachChunk(file, [maximum](TChunk& chunk) {
-    // Kept as read only where neither changes it.
-    if (chunk.keptAsRead) return;
     limitUnchangedLines(chunk, maximum);
     balanceUnchangedLines(chunk);
   });

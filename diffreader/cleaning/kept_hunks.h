@@ -10,9 +10,9 @@
 //   re-alignment, also no removed and added lines in the same hunk;
 // - markers: none in the hunk (one after it is taken by the reader, which then makes the
 //   hunk's lines after all);
-// - context: a change, and no more unchanged lines before the first change or after the last
-//   than the maximum; the balance then leaves the hunk alone, as it is noted tied to its
-//   file's end wherever it has less context after its changes than before;
+// - context: a change. Trimming cuts a kept hunk's body at its ends, which stays one stretch
+//   of the input (context_trimming), and the balance does too; only where it would turn
+//   unchanged lines into removed and added ones are the lines made records after all;
 // - the written form: every line is the input's, a prefix and a text that end in the input's
 //   line end (not the empty line that stands for an empty context line).
 // Where in doubt the hunk is read into lines: keeping is only ever a shortcut.
@@ -31,7 +31,6 @@ struct TKeptHunkRule {
   bool pairs = false;     // identical lines are paired
   bool realigns = false;  // by re-alignment, which may pair any removed and added lines
   TWhiteSpaceIgnore ignore;
-  int32_t maximum = -1;  // of unchanged lines at a hunk's ends; negative for no limit
 };
 
 // Looks at a hunk's body lines one by one, in order, and tells whether the passes of `rule`
@@ -41,14 +40,10 @@ class TKeptHunkCheck {
   explicit TKeptHunkCheck(const TKeptHunkRule& rule) : rule_(rule) {}
 
   // Takes the next body line (no marker); false once the hunk surely does not stay as read.
+  // Inline, as the reader asks it for most lines of a diff.
   bool take(TLineType type, std::string_view text) {
     if (type == ltBoth) {
-      if (!changed_) {
-        ++leading_;
-        if (rule_.maximum >= 0 && leading_ > static_cast<uint32_t>(rule_.maximum)) return false;
-      } else {
-        ++trailing_;
-      }
+      ++(changed_ ? trailing_ : leading_);
     } else {
       changed_ = true;
       trailing_ = 0;
@@ -60,8 +55,7 @@ class TKeptHunkCheck {
 
   // After the last body line: whether the hunk stays as read.
   bool staysAsRead() const {
-    return changed_ && (rule_.maximum < 0 || trailing_ <= static_cast<uint32_t>(rule_.maximum)) &&
-           !(rule_.realigns && removed_ && added_);
+    return changed_ && !(rule_.realigns && removed_ && added_);
   }
 
   uint32_t leading() const { return leading_; }
@@ -102,5 +96,23 @@ class TKeptHunkCheck {
   std::string_view runSecond_;
   bool secondAddedDue_ = false;  // the line after the run was added, and the run has two lines
 };
+
+// Hands each line of `bytes`, the body of a chunk kept as read or a part of it, to `take`
+// as the reader does: its kind, the whole line and its text. Each line is " ", "-" or "+"
+// and a text, ended by the body's last byte.
+template <typename Take>
+void forEachKeptLine(std::string_view bytes, Take take) {
+  static constexpr TLineType kinds[] = {ltBoth, ltOld, ltNew};
+  const char lineEnd = bytes.empty() ? '\n' : bytes.back();
+  while (!bytes.empty()) {
+    const size_t end = bytes.find(lineEnd);
+    const std::string_view line = bytes.substr(0, end);
+    take(kinds[line.front() == ' ' ? 0 : line.front() == '-' ? 1 : 2], line, line.substr(1));
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+// Makes a chunk kept as read one whose lines are records, as the reader would have made them.
+void takeKeptBodyAsLines(TChunk& chunk);
 
 }  // namespace diffscrub

@@ -213,19 +213,6 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TTextInput& input, std::string
                     DIFFSCRUB_ALWAYS_INLINE { records.take(type, line, text); });
 }
 
-// Takes the body lines in `bytes`, which stand one after the other in the input, each a
-// prefix of " ", "-" or "+" and a text ended by `lineEnd`, as records.
-void takeBodyBytes(std::string_view bytes, char lineEnd, TBodyRecords& records) {
-  static constexpr TLineType kinds[] = {ltBoth, ltOld, ltNew};
-  while (!bytes.empty()) {
-    const size_t end = bytes.find(lineEnd);
-    const std::string_view line = bytes.substr(0, end);
-    records.take(kinds[line.front() == ' ' ? 0 : line.front() == '-' ? 1 : 2], line,
-                 line.substr(1));
-    bytes.remove_prefix(end + 1);
-  }
-}
-
 // Reads a chunk body by the same rules, keeping the chunk as read where `rule` says the passes
 // leave it so: its lines are then not made records. Where the look at its lines says
 // otherwise, the lines read so far are made records from their bytes and the rest as read.
@@ -240,7 +227,10 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
   const char lineEnd = input.lineEnd();
   auto startRecords = [&] {
     records.emplace(input, result, result.lines);
-    takeBodyBytes(std::string_view(start, static_cast<size_t>(next - start)), lineEnd, *records);
+    forEachKeptLine(std::string_view(start, static_cast<size_t>(next - start)),
+                    [&](TLineType type, std::string_view line, std::string_view text) {
+                      records->take(type, line, text);
+                    });
   };
   readBodyLines(input, headerLine, result.oldCount, result.newCount,
                 [&](TLineType type, std::string_view line, std::string_view text)
@@ -269,15 +259,6 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
   result.keptLeading = check.leading();
   result.keptTrailing = check.trailing();
   result.keptBody = std::string_view(start, static_cast<size_t>(next - start));
-}
-
-// Makes a chunk kept as read one read into lines, as when its look had said otherwise.
-void takeKeptChunkAsLines(const TTextInput& input, TChunk& chunk) {
-  TBodyRecords records(input, chunk, chunk.lines);
-  takeBodyBytes(chunk.keptBody, input.lineEnd(), records);
-  chunk.keptAsRead = false;
-  chunk.keptLeading = chunk.keptTrailing = 0;
-  chunk.keptBody = {};
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
@@ -365,7 +346,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
     // A marker right after the line that completed a chunk's body belongs to that chunk:
     // producers put it there whenever a file's last line has no newline.
     if (afterHunk && chunks.back().keptAsRead && isMarkerLine(*next)) {
-      takeKeptChunkAsLines(input, chunks.back());
+      takeKeptBodyAsLines(chunks.back());
     }
     if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
