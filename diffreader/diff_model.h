@@ -61,10 +61,12 @@ struct TChunk {
   // that follow (cleaning/kept_hunks.h).
   bool keptAsRead = false;
   // For a chunk kept as read: its unchanged lines before its first change and after its last
-  // (it has a change), and its body's bytes, line ends included.
+  // (it has a change), its body's bytes, line ends included, and where in them its last
+  // change's line ends.
   uint32_t keptLeading = 0;
   uint32_t keptTrailing = 0;
   std::string_view keptBody{};
+  const char* keptChangesEnd = nullptr;
   bool operator==(const TChunk&) const = default;
 };
 

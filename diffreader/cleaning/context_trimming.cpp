@@ -36,13 +36,6 @@ void dropLeadingLines(TChunk& chunk, size_t dropped) {
 // A chunk kept as read is trimmed as its lines would be, at the ends of its body, which
 // stays one stretch of the input. Its lines each end in the body's last byte.
 
-// Where the body goes on after its first `count` lines.
-size_t afterFirstLines(std::string_view body, size_t count) {
-  size_t at = 0;
-  for (; count > 0; --count) at = body.find(body.back(), at) + 1;
-  return at;
-}
-
 // Where the line that ends right before `end` begins.
 size_t lineBefore(std::string_view body, size_t end) {
   const size_t previous = end < 2 ? std::string_view::npos : body.rfind(body.back(), end - 2);
@@ -52,10 +45,18 @@ size_t lineBefore(std::string_view body, size_t end) {
 // dropLeadingLines for a chunk kept as read.
 void dropLeadingKeptLines(TChunk& chunk, size_t dropped) {
   const std::string_view body = chunk.keptBody;
-  const size_t cut = afterFirstLines(body, dropped);
-  if (chunk.headingStyle != hsKept) {
-    // The cut lines from the last on, as takeHeadingFromCutLines looks at them.
-    for (size_t end = cut; end > 0;) {
+  const char lineEnd = body.back();
+  size_t cut = 0;
+  size_t named = std::string_view::npos;  // the last cut line whose text names a function
+  for (size_t k = 0; k < dropped; ++k) {
+    // A text's first byte, or the line end of an empty one.
+    if (namesFunction(body.substr(cut + 1, 1))) named = cut;
+    cut = body.find(lineEnd, cut) + 1;
+  }
+  if (chunk.headingStyle != hsKept && named != std::string_view::npos) {
+    // The cut lines from that one back, as takeHeadingFromCutLines looks at them; nearly
+    // always that one gives the heading.
+    for (size_t end = body.find(lineEnd, named) + 1; end > 0;) {
       const size_t start = lineBefore(body, end);
       if (takeHeadingFromCutLine(chunk, body.substr(start + 1, end - 1 - (start + 1)))) break;
       end = start;
@@ -75,9 +76,10 @@ void limitKeptLines(TChunk& chunk, size_t keep) {
   // A kept chunk has a change, so its leading lines are the same after the end is cut.
   if (chunk.keptTrailing > keep) {
     const size_t dropped = chunk.keptTrailing - keep;
-    size_t end = chunk.keptBody.size();
-    for (size_t k = 0; k < dropped; ++k) end = lineBefore(chunk.keptBody, end);
-    chunk.keptBody = chunk.keptBody.substr(0, end);
+    const std::string_view body = chunk.keptBody;
+    size_t end = static_cast<size_t>(chunk.keptChangesEnd - body.data());
+    for (size_t k = 0; k < keep; ++k) end = body.find(body.back(), end) + 1;
+    chunk.keptBody = body.substr(0, end);
     chunk.keptTrailing = static_cast<uint32_t>(keep);
     chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
     chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));

@@ -13,6 +13,7 @@ void takeKeptBodyAsLines(TChunk& chunk) {
   chunk.keptAsRead = false;
   chunk.keptLeading = chunk.keptTrailing = 0;
   chunk.keptBody = {};
+  chunk.keptChangesEnd = nullptr;
 }
 
 }  // namespace diffscrub

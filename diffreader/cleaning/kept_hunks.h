@@ -23,6 +23,12 @@
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/diff_model.h"
 
+#if defined(__GNUC__)
+#define KEPT_HUNK_INLINE __attribute__((always_inline))
+#else
+#define KEPT_HUNK_INLINE
+#endif
+
 namespace diffscrub {
 
 // What the passes that follow the reader do, as far as keeping a hunk as read depends on it.
@@ -41,7 +47,7 @@ class TKeptHunkCheck {
 
   // Takes the next body line (no marker); false once the hunk surely does not stay as read.
   // Inline, as the reader asks it for most lines of a diff.
-  bool take(TLineType type, std::string_view text) {
+  KEPT_HUNK_INLINE bool take(TLineType type, std::string_view text) {
     if (type == ltBoth) {
       ++(changed_ ? trailing_ : leading_);
     } else {
@@ -49,14 +55,14 @@ class TKeptHunkCheck {
       trailing_ = 0;
       removed_ = removed_ || type == ltOld;
       added_ = added_ || type == ltNew;
+      // Re-alignment may pair any removed line with any added one.
+      if (rule_.realigns && removed_ && added_) return false;
     }
     return !rule_.pairs || mayStayUnpaired(type, text);
   }
 
   // After the last body line: whether the hunk stays as read.
-  bool staysAsRead() const {
-    return changed_ && !(rule_.realigns && removed_ && added_);
-  }
+  bool staysAsRead() const { return changed_ && !(rule_.realigns && removed_ && added_); }
 
   uint32_t leading() const { return leading_; }
   uint32_t trailing() const { return trailing_; }
@@ -65,7 +71,7 @@ class TKeptHunkCheck {
   // The plain pass compares a removed run's first line with the line after the run, and,
   // where the run has two lines or more and two added lines follow it, the run's second
   // line with the second added line; where neither pair is equal it leaves the run.
-  bool mayStayUnpaired(TLineType type, std::string_view text) {
+  KEPT_HUNK_INLINE bool mayStayUnpaired(TLineType type, std::string_view text) {
     if (secondAddedDue_) {
       secondAddedDue_ = false;
       if (type == ltNew && linesEqual(runSecond_, text, rule_.ignore)) return false;

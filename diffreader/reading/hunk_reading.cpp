@@ -222,9 +222,13 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
                                                           const TKeptHunkRule& rule) {
   TKeptHunkCheck check(rule);
   std::optional<TBodyRecords> records;
-  const char* start = nullptr;
-  const char* next = nullptr;  // where the body goes on while it is kept
   const char lineEnd = input.lineEnd();
+  // The body is kept while each line is the input's, prefix and text, right after the line
+  // end of the line before (the header's, for the first).
+  const char* const start = headerLine.data() + headerLine.size() + 1;
+  const char* next = start;  // where the body goes on while it is kept
+  const char* lineEndBefore = start - 1;
+  const char* changesEnd = start;
   auto startRecords = [&] {
     records.emplace(input, result, result.lines);
     forEachKeptLine(std::string_view(start, static_cast<size_t>(next - start)),
@@ -232,33 +236,39 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
                       records->take(type, line, text);
                     });
   };
-  readBodyLines(input, headerLine, result.oldCount, result.newCount,
-                [&](TLineType type, std::string_view line, std::string_view text)
-                    DIFFSCRUB_ALWAYS_INLINE {
-                      if (!records) [[likely]] {
-                        if (start == nullptr) start = next = line.data();
-                        // A line of the input's own bytes, prefix and text, that its line end
-                        // follows, right after the one before.
-                        if (line.data() == next && type != ltMissingNewLine &&
-                            text.data() == line.data() + 1 && input.mayReadByteAfter(line) &&
-                            line.data()[line.size()] == lineEnd && check.take(type, text)) {
-                          next = line.data() + line.size() + 1;
-                          return;
-                        }
-                        startRecords();
-                      }
-                      records->take(type, line, text);
-                    });
+  std::string_view last;
+  TLineType lastType = ltBoth;
+  readBodyLines(
+      input, headerLine, result.oldCount, result.newCount,
+      [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
+        if (!records) [[likely]] {
+          if (line.data() == next && type != ltMissingNewLine && text.data() == line.data() + 1 &&
+              *lineEndBefore == lineEnd && check.take(type, text)) {
+            lineEndBefore = line.data() + line.size();
+            next = lineEndBefore + 1;
+            if (type != ltBoth) changesEnd = next;
+            last = line;
+            lastType = type;
+            return;
+          }
+          startRecords();
+        }
+        records->take(type, line, text);
+      });
   if (records) return;
-  if (start == nullptr || !check.staysAsRead()) {
-    if (start == nullptr) start = next = headerLine.data();
+  // The last line must end in the input's line end too, not at the end of the input.
+  if (!check.staysAsRead() || !input.mayReadByteAfter(last) || *lineEndBefore != lineEnd) {
+    // Its line end is not known to be the one the others have.
+    if (last.data() != nullptr) next = last.data();
     startRecords();
+    if (last.data() != nullptr) records->take(lastType, last, last.substr(1));
     return;
   }
   result.keptAsRead = true;
   result.keptLeading = check.leading();
   result.keptTrailing = check.trailing();
   result.keptBody = std::string_view(start, static_cast<size_t>(next - start));
+  result.keptChangesEnd = changesEnd;
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
