@@ -144,56 +144,67 @@ TEST(KeptHunksTest, WriteWhatTheFullPathWrites) {
   }
 }
 
-// Whether the reader keeps the first hunk of `input` as read under `arguments`.
-bool keepsFirstHunk(const std::string& input, const std::string& arguments) {
+// How the reader takes the first hunk of `input` under `arguments`.
+enum TTaken { read, kept, fails };
+TTaken firstHunkTaken(const std::string& input, const std::string& arguments) {
   TRunSettings runSettings(arguments, true);
   TTextInput held(input);
   TMultipleDiffFiles files;
   TStringSink progressSink;
   TTextOutput progress(progressSink, 256, false);
-  readMultipleDiffFiles(held, files, progress);
-  return files.at(0).diff.chunks.at(0).keptAsRead;
+  try {
+    readMultipleDiffFiles(held, files, progress);
+  } catch (const Exception&) {
+    return fails;
+  }
+  return files.at(0).diff.chunks.at(0).keptAsRead ? kept : read;
 }
 
 struct TEdgeCase {
   const char* name;
   const char* body;  // the hunk after the file lines
   const char* arguments;
-  bool kept;
+  TTaken taken;
 };
 
 const TEdgeCase edgeCases[] = {
-    {"a plain change", "@@ -1,3 +1,3 @@\n a\n-b\n+c\n d\n", "", true},
-    {"context beyond the maximum, trimmed as bytes", "@@ -1,8 +1,8 @@\n 1\n 2\n 3\n 4\n-b\n+c\n 5\n 6\n 7\n",
-     "--max-unchanged-lines=1", true},
-    {"a short count form", "@@ -1 +1 @@\n-b\n+c\n", "", true},
-    {"CR LF lines", "@@ -1,2 +1,2 @@\r\n a\r\n-b\r\n+c\r\n", "", true},
-    {"a run's first line and the added line after it", "@@ -1,2 +1,2 @@\n-b\n+b \n a\n", "",
-     false},
-    {"a run's first line and the unchanged line after it", "@@ -1,2 +1,1 @@\n-a\n a\n", "", false},
+    {"a plain change", "@@ -1,3 +1,3 @@\n a\n-b\n+c\n d\n", "", kept},
+    {"context beyond the maximum, trimmed as bytes",
+     "@@ -1,8 +1,8 @@\n 1\n 2\n 3\n 4\n-b\n+c\n 5\n 6\n 7\n", "--max-unchanged-lines=1", kept},
+    {"a short count form", "@@ -1 +1 @@\n-b\n+c\n", "", kept},
+    {"CR LF lines", "@@ -1,2 +1,2 @@\r\n a\r\n-b\r\n+c\r\n", "", kept},
+    {"a run's first line and the added line after it", "@@ -1,2 +1,2 @@\n-b\n+b \n a\n", "", read},
+    {"a run's first line and the unchanged line after it", "@@ -1,2 +1,1 @@\n-a\n a\n", "", read},
     {"a run's second line and the second added line", "@@ -1,2 +1,2 @@\n-x\n-b\n+y\n+b\n", "",
-     false},
+     read},
     {"a pair when identical lines stay", "@@ -1,1 +1,1 @@\n-b\n+b\n",
-     "--disable-strip-identical-lines", true},
+     "--disable-strip-identical-lines", kept},
     {"blanks at the start that count", "@@ -1,1 +1,1 @@\n-b\n+ b\n",
-     "--disable-ignore-starting-whitespace", true},
-    {"blanks at the start ignored", "@@ -1,1 +1,1 @@\n-b\n+ b\n", "", false},
-    {"inner blanks ignored", "@@ -1,1 +1,1 @@\n-a b\n+a  b\n", "--ignore-inner-whitespace", false},
-    {"inner blanks that count", "@@ -1,1 +1,1 @@\n-a b\n+a  b\n", "", true},
-    {"removed and added lines, re-aligned", "@@ -1,2 +1,2 @@\n-x\n-b\n+b\n+y\n",
-     "--realign-lines", false},
-    {"added lines alone, re-aligned", "@@ -1,1 +1,2 @@\n a\n+b\n", "--realign-lines", true},
-    {"a marker inside", "@@ -1,1 +1,1 @@\n-b\n\\ No newline at end of file\n+c\n", "", false},
-    {"a marker after", "@@ -1,1 +1,1 @@\n-b\n+c\n\\ No newline at end of file\n", "", false},
-    {"an empty line for an empty context line", "@@ -1,2 +1,2 @@\n\n-b\n+c\n", "", false},
-    {"a lone CR for an empty context line", "@@ -1,2 +1,2 @@\n\r\n-b\n+c\n", "", false},
-    {"no change", "@@ -1,2 +1,2 @@\n a\n b\n", "--disable-strip-unmodified-chunks", false},
+     "--disable-ignore-starting-whitespace", kept},
+    {"blanks at the start ignored", "@@ -1,1 +1,1 @@\n-b\n+ b\n", "", read},
+    {"inner blanks ignored", "@@ -1,1 +1,1 @@\n-a b\n+a  b\n", "--ignore-inner-whitespace", read},
+    {"inner blanks that count", "@@ -1,1 +1,1 @@\n-a b\n+a  b\n", "", kept},
+    {"any hunk, re-aligned", "@@ -1,1 +1,2 @@\n a\n+b\n", "--realign-lines", read},
+    {"a marker inside", "@@ -1,1 +1,1 @@\n-b\n\\ No newline at end of file\n+c\n", "", read},
+    {"a marker after, markers going first",
+     "@@ -1,1 +1,1 @@\n-b\n+c\n\\ No newline at end of file\n", "", kept},
+    {"two markers after",
+     "@@ -1,1 +1,1 @@\n-b\n+c\n\\ No newline at end of file\n"
+     "\\ No newline at end of file\n",
+     "", fails},
+    {"a marker after, markers kept", "@@ -1,1 +1,1 @@\n-b\n+c\n\\ No newline at end of file\n",
+     "--disable-strip-file-ending", read},
+    {"a marker after, markers aside while lines pair",
+     "@@ -1,1 +1,1 @@\n-b\n+c\n\\ No newline at end of file\n", "--ignore-file-ending", read},
+    {"an empty line for an empty context line", "@@ -1,2 +1,2 @@\n\n-b\n+c\n", "", read},
+    {"a lone CR for an empty context line", "@@ -1,2 +1,2 @@\n\r\n-b\n+c\n", "", read},
+    {"no change", "@@ -1,2 +1,2 @@\n a\n b\n", "--disable-strip-unmodified-chunks", read},
 };
 
 TEST(KeptHunksTest, EdgesOfKeeping) {
   for (const TEdgeCase& edge : edgeCases) {
     const std::string diff = std::string("--- a\n+++ b\n") + edge.body;
-    EXPECT_EQ(keepsFirstHunk(diff, edge.arguments), edge.kept) << edge.name;
+    EXPECT_EQ(firstHunkTaken(diff, edge.arguments), edge.taken) << edge.name;
     for (bool inPieces : {false, true}) {
       EXPECT_EQ(run(diff, edge.arguments, true, inPieces),
                 run(diff, edge.arguments, false, inPieces))

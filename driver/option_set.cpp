@@ -122,9 +122,10 @@ void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
 
 TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings) {
   TKeptHunkRule rule;
-  rule.keeps = true;
+  // Re-alignment may pair any removed line with any added one, which most hunks have.
+  rule.keeps = !settings.realign;
   rule.pairs = settings.stripIdentical;
-  rule.realigns = settings.realign;
+  rule.dropsMarkers = settings.stripMarkers;
   rule.ignore = settings.ignore;
   return rule;
 }

@@ -3,10 +3,10 @@
 namespace diffscrub {
 
 void takeKeptBodyAsLines(TChunk& chunk) {
-  size_t count = 0;
-  for (char c : chunk.keptBody) count += c == chunk.keptBody.back() ? 1 : 0;
-  // Room for a marker after the last line too.
-  chunk.lines.reserve(chunk.lines.size() + count + 1);
+  // Context counts on both sides, so this is at most twice the lines, with room for a marker
+  // after the last.
+  chunk.lines.reserve(static_cast<size_t>(uint32_t(chunk.oldCount)) +
+                      static_cast<uint32_t>(chunk.newCount) + 1);
   forEachKeptLine(chunk.keptBody, [&](TLineType type, std::string_view, std::string_view text) {
     chunk.lines.push_back({TLineText::borrowing(text), type});
   });

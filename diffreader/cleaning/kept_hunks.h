@@ -6,10 +6,11 @@
 // by what the passes in force would do to it:
 // - identical-line pairing: no removed run's first line equals the line after the run
 //   (added or unchanged), and no second line of a run equals the second added line after it,
-//   the only two comparisons the plain pass makes before it leaves a run as it is; with
-//   re-alignment, also no removed and added lines in the same hunk;
-// - markers: none in the hunk (one after it is taken by the reader, which then makes the
-//   hunk's lines after all);
+//   the only two comparisons the plain pass makes before it leaves a run as it is.
+//   Re-alignment may pair any removed line with any added one, and most hunks have both: with
+//   it, every hunk is read into lines;
+// - markers: none in the hunk. The one that may follow it is dropped as it is read where
+//   markers go first; elsewhere the hunk's lines are made records after all;
 // - context: a change. Trimming cuts a kept hunk's body at its ends, which stays one stretch
 //   of the input (context_trimming), and the balance does too; only where it would turn
 //   unchanged lines into removed and added ones are the lines made records after all;
@@ -17,8 +18,13 @@
 //   line end (not the empty line that stands for an empty context line).
 // Where in doubt the hunk is read into lines: keeping is only ever a shortcut.
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/diff_model.h"
@@ -33,9 +39,9 @@ namespace diffscrub {
 
 // What the passes that follow the reader do, as far as keeping a hunk as read depends on it.
 struct TKeptHunkRule {
-  bool keeps = false;     // whether hunks are kept as read at all
-  bool pairs = false;     // identical lines are paired
-  bool realigns = false;  // by re-alignment, which may pair any removed and added lines
+  bool keeps = false;         // whether hunks are kept as read at all
+  bool pairs = false;         // identical lines are paired, by the plain pass
+  bool dropsMarkers = false;  // markers go before any other pass looks at the lines
   TWhiteSpaceIgnore ignore;
 };
 
@@ -53,16 +59,12 @@ class TKeptHunkCheck {
     } else {
       changed_ = true;
       trailing_ = 0;
-      removed_ = removed_ || type == ltOld;
-      added_ = added_ || type == ltNew;
-      // Re-alignment may pair any removed line with any added one.
-      if (rule_.realigns && removed_ && added_) return false;
     }
     return !rule_.pairs || mayStayUnpaired(type, text);
   }
 
   // After the last body line: whether the hunk stays as read.
-  bool staysAsRead() const { return changed_ && !(rule_.realigns && removed_ && added_); }
+  bool staysAsRead() const { return changed_; }
 
   uint32_t leading() const { return leading_; }
   uint32_t trailing() const { return trailing_; }
@@ -94,8 +96,6 @@ class TKeptHunkCheck {
   uint32_t leading_ = 0;
   uint32_t trailing_ = 0;
   bool changed_ = false;
-  bool removed_ = false;
-  bool added_ = false;
   // The removed run that the last lines were, up to its second line.
   uint32_t runLength_ = 0;  // up to 2
   std::string_view runFront_;
@@ -108,13 +108,28 @@ class TKeptHunkCheck {
 // and a text, ended by the body's last byte.
 template <typename Take>
 void forEachKeptLine(std::string_view bytes, Take take) {
+  if (bytes.empty()) return;
   static constexpr TLineType kinds[] = {ltBoth, ltOld, ltNew};
-  const char lineEnd = bytes.empty() ? '\n' : bytes.back();
-  while (!bytes.empty()) {
-    const size_t end = bytes.find(lineEnd);
-    const std::string_view line = bytes.substr(0, end);
+  const char lineEnd = bytes.back();
+  const char* begin = bytes.data();  // of the next line
+  const char* scan = begin;
+  const char* const end = begin + bytes.size();
+  auto takeLine = [&](const char* at) {
+    const std::string_view line(begin, static_cast<size_t>(at - begin));
     take(kinds[line.front() == ' ' ? 0 : line.front() == '-' ? 1 : 2], line, line.substr(1));
-    bytes.remove_prefix(end + 1);
+    begin = at + 1;
+  };
+#if defined(__SSE2__)
+  // The line ends of sixteen bytes at a time: most lines are short.
+  const __m128i ends = _mm_set1_epi8(lineEnd);
+  for (; end - scan >= 16; scan += 16) {
+    unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(scan)), ends)));
+    for (; found != 0; found &= found - 1) takeLine(scan + std::countr_zero(found));
+  }
+#endif
+  for (; scan != end; ++scan) {
+    if (*scan == lineEnd) takeLine(scan);
   }
 }
 

@@ -350,12 +350,19 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
 
 TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress) {
   bool afterHunk = false;
+  bool markerDropped = false;  // after the last chunk, kept as read
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
     if (!next) return {afterHunk};
     // A marker right after the line that completed a chunk's body belongs to that chunk:
-    // producers put it there whenever a file's last line has no newline.
-    if (afterHunk && chunks.back().keptAsRead && isMarkerLine(*next)) {
+    // producers put it there whenever a file's last line has no newline. A chunk kept as read
+    // takes it only where markers go before any pass looks at the lines.
+    if (afterHunk && chunks.back().keptAsRead && !markerDropped && isMarkerLine(*next)) {
+      if (globalKeptHunkRule.dropsMarkers) {
+        input.readLine();
+        markerDropped = true;
+        continue;
+      }
       takeKeptBodyAsLines(chunks.back());
     }
     if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
@@ -365,6 +372,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
           {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
     } else if (next->starts_with('@')) {
       const std::string_view headerLine = input.readLine();
+      markerDropped = false;
       TChunk& chunk = chunks.emplace_back();
       chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
       if (globalKeptHunkRule.keeps) {
