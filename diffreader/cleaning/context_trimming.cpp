@@ -99,41 +99,58 @@ size_t trailingContext(const TDiffLines& lines) {
   return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
 }
 
-void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
-  if (maximum < 0) return;  // no limit
-  const size_t keep = static_cast<size_t>(maximum);
+namespace {
+
+// The unchanged lines before a chunk's first change and after its last, found once for both
+// the trimming and the balance; where it has no change, all of its lines.
+struct TContextEnds {
+  size_t leading;
+  size_t trailing;
+  bool change;
+};
+
+TContextEnds contextEndsOf(const TChunk& chunk) {
+  if (chunk.keptAsRead) return {chunk.keptLeading, chunk.keptTrailing, true};
+  const size_t leading = leadingContext(chunk.lines);
+  if (leading == chunk.lines.size()) return {leading, leading, false};
+  return {leading, trailingContext(chunk.lines), true};
+}
+
+// limitUnchangedLines with the chunk's ends known; gives them after it.
+TContextEnds limitUnchangedLines(TChunk& chunk, size_t keep, TContextEnds ends) {
   if (chunk.keptAsRead) {
     limitKeptLines(chunk, keep);
-    return;
+    return {chunk.keptLeading, chunk.keptTrailing, true};
   }
   TDiffLines& lines = chunk.lines;
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
 
-  // The end first: for a chunk without change this keeps its first lines.
-  size_t trailing = trailingContext(lines);
-  if (trailing > keep) {
-    size_t dropped = trailing - keep;
+  // The end first: for a chunk without change this keeps its first lines, which are then
+  // all of its leading ones.
+  if (ends.trailing > keep) {
+    size_t dropped = ends.trailing - keep;
     lines.erase(lines.end() - static_cast<ptrdiff_t>(dropped), lines.end());
     chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
     chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+    ends.trailing = keep;
+    if (!ends.change) ends.leading = keep;
   }
-
-  size_t leading = leadingContext(lines);
-  if (leading > keep) dropLeadingLines(chunk, leading - keep);
+  if (ends.leading > keep) {
+    dropLeadingLines(chunk, ends.leading - keep);
+    ends.leading = keep;
+  }
 
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+  return ends;
 }
 
-void balanceUnchangedLines(TChunk& chunk) {
-  if (chunk.tiedToEnd) return;
+// balanceUnchangedLines with the chunk's ends known.
+void balanceUnchangedLines(TChunk& chunk, TContextEnds ends) {
+  if (chunk.tiedToEnd || !ends.change || ends.leading <= ends.trailing) return;
   const bool kept = chunk.keptAsRead;
-  const size_t leading = kept ? chunk.keptLeading : leadingContext(chunk.lines);
-  if (!kept && leading == chunk.lines.size()) return;  // no change
-  const size_t trailing = kept ? chunk.keptTrailing : trailingContext(chunk.lines);
-  if (leading <= trailing) return;
-  const size_t cut = leading - trailing;
+  const size_t cut = ends.leading - ends.trailing;
   if (static_cast<size_t>(static_cast<uint32_t>(chunk.oldCount)) == cut &&
       static_cast<int64_t>(chunk.oldStart) + static_cast<int64_t>(cut) - 1 <= 1) {
     // The lines change kind: a kept chunk's are made records.
@@ -159,6 +176,15 @@ void balanceUnchangedLines(TChunk& chunk) {
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
 }
 
+}  // namespace
+
+void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
+  if (maximum < 0) return;  // no limit
+  limitUnchangedLines(chunk, static_cast<size_t>(maximum), contextEndsOf(chunk));
+}
+
+void balanceUnchangedLines(TChunk& chunk) { balanceUnchangedLines(chunk, contextEndsOf(chunk)); }
+
 void balanceUnchangedLines(TDiffFile& file) {
   onEachChunk(file, [](TChunk& chunk) { balanceUnchangedLines(chunk); });
 }
@@ -169,8 +195,11 @@ void balanceUnchangedLines(TMultipleDiffFiles& files) {
 
 void trimAndBalanceContext(TDiffFile& file, int32_t maximum) {
   onEachChunk(file, [maximum](TChunk& chunk) {
-    limitUnchangedLines(chunk, maximum);
-    balanceUnchangedLines(chunk);
+    // The trimming leaves no more unchanged lines at an end than it keeps, so the balance
+    // knows the ends without walking the lines again.
+    TContextEnds ends = contextEndsOf(chunk);
+    if (maximum >= 0) ends = limitUnchangedLines(chunk, static_cast<size_t>(maximum), ends);
+    balanceUnchangedLines(chunk, ends);
   });
 }
 

@@ -49,58 +49,62 @@ struct TKeptHunkRule {
 // leave the hunk as it stands.
 class TKeptHunkCheck {
  public:
-  explicit TKeptHunkCheck(const TKeptHunkRule& rule) : rule_(rule) {}
+  explicit TKeptHunkCheck(const TKeptHunkRule& rule) : pairs_(rule.pairs), ignore_(rule.ignore) {}
 
-  // Takes the next body line (no marker); false once the hunk surely does not stay as read.
-  // Inline, as the reader asks it for most lines of a diff.
-  KEPT_HUNK_INLINE bool take(TLineType type, std::string_view text) {
-    if (type == ltBoth) {
-      ++(changed_ ? trailing_ : leading_);
-    } else {
+  // Takes the body line at `index` (no marker), the lines before it taken in order; false once
+  // the hunk surely does not stay as read. Inline, as the reader asks it for most lines of a
+  // diff: an unchanged or added line that no removed run waits for costs a few instructions.
+  KEPT_HUNK_INLINE bool take(TLineType type, std::string_view text, uint32_t index) {
+    if (type != ltBoth) {
+      if (!changed_) leading_ = index;
       changed_ = true;
-      trailing_ = 0;
+      changesEnd_ = index + 1;
     }
-    return !rule_.pairs || mayStayUnpaired(type, text);
+    if (!pairs_ || (waiting_ == 0 && type != ltOld)) return true;
+    return mayStayUnpaired(type, text);
   }
 
   // After the last body line: whether the hunk stays as read.
   bool staysAsRead() const { return changed_; }
 
+  // The unchanged lines before the first change, and after the last of `lines`.
   uint32_t leading() const { return leading_; }
-  uint32_t trailing() const { return trailing_; }
+  uint32_t trailing(uint32_t lines) const { return lines - changesEnd_; }
 
  private:
   // The plain pass compares a removed run's first line with the line after the run, and,
   // where the run has two lines or more and two added lines follow it, the run's second
   // line with the second added line; where neither pair is equal it leaves the run.
   KEPT_HUNK_INLINE bool mayStayUnpaired(TLineType type, std::string_view text) {
-    if (secondAddedDue_) {
-      secondAddedDue_ = false;
-      if (type == ltNew && linesEqual(runSecond_, text, rule_.ignore)) return false;
+    if (waiting_ == secondAddedDue) {
+      waiting_ = 0;
+      if (type == ltNew && linesEqual(runSecond_, text, ignore_)) return false;
     }
     if (type == ltOld) {
-      if (runLength_ == 0) runFront_ = text;
-      if (runLength_ == 1) runSecond_ = text;
-      if (runLength_ < 2) ++runLength_;
+      if (waiting_ == 0) runFront_ = text;
+      if (waiting_ == 1) runSecond_ = text;
+      if (waiting_ < 2) ++waiting_;
       return true;
     }
-    if (runLength_ == 0) return true;
-    const bool twoOrMore = runLength_ >= 2;
-    runLength_ = 0;
-    if (linesEqual(runFront_, text, rule_.ignore)) return false;
-    secondAddedDue_ = twoOrMore && type == ltNew;
+    if (waiting_ == 0) return true;
+    const bool twoOrMore = waiting_ >= 2;
+    waiting_ = 0;
+    if (linesEqual(runFront_, text, ignore_)) return false;
+    if (twoOrMore && type == ltNew) waiting_ = secondAddedDue;
     return true;
   }
 
-  const TKeptHunkRule& rule_;
-  uint32_t leading_ = 0;
-  uint32_t trailing_ = 0;
+  const bool pairs_;
+  const TWhiteSpaceIgnore ignore_;
   bool changed_ = false;
-  // The removed run that the last lines were, up to its second line.
-  uint32_t runLength_ = 0;  // up to 2
+  uint32_t leading_ = 0;
+  uint32_t changesEnd_ = 0;  // the index after the last change
+  // What the next line is looked at for: the lines of a removed run so far, up to two; or,
+  // where the line after a run of two or more was added, the second added line.
+  static constexpr uint8_t secondAddedDue = 3;
+  uint8_t waiting_ = 0;
   std::string_view runFront_;
   std::string_view runSecond_;
-  bool secondAddedDue_ = false;  // the line after the run was added, and the run has two lines
 };
 
 // Hands each line of `bytes`, the body of a chunk kept as read or a part of it, to `take`

@@ -224,49 +224,58 @@ DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
   std::optional<TBodyRecords> records;
   const char lineEnd = input.lineEnd();
   // The body is kept while each line is the input's, prefix and text, right after the line
-  // end of the line before (the header's, for the first).
+  // end of the line before (the header's, for the first), which is then its one byte.
   const char* const start = headerLine.data() + headerLine.size() + 1;
   const char* next = start;  // where the body goes on while it is kept
   const char* lineEndBefore = start - 1;
   const char* changesEnd = start;
-  auto startRecords = [&] {
+  uint32_t lines = 0;
+  auto startRecords = [&](const char* end) {
     records.emplace(input, result, result.lines);
-    forEachKeptLine(std::string_view(start, static_cast<size_t>(next - start)),
+    forEachKeptLine(std::string_view(start, static_cast<size_t>(end - start)),
                     [&](TLineType type, std::string_view line, std::string_view text) {
                       records->take(type, line, text);
                     });
   };
-  std::string_view last;
-  TLineType lastType = ltBoth;
-  readBodyLines(
-      input, headerLine, result.oldCount, result.newCount,
-      [&](TLineType type, std::string_view line, std::string_view text) DIFFSCRUB_ALWAYS_INLINE {
-        if (!records) [[likely]] {
-          if (line.data() == next && type != ltMissingNewLine && text.data() == line.data() + 1 &&
-              *lineEndBefore == lineEnd && check.take(type, text)) {
-            lineEndBefore = line.data() + line.size();
-            next = lineEndBefore + 1;
-            if (type != ltBoth) changesEnd = next;
-            last = line;
-            lastType = type;
-            return;
-          }
-          startRecords();
-        }
-        records->take(type, line, text);
-      });
+  readBodyLines(input, headerLine, result.oldCount, result.newCount,
+                [&](TLineType type, std::string_view line, std::string_view text)
+                    DIFFSCRUB_ALWAYS_INLINE {
+                      if (!records) [[likely]] {
+                        if (line.data() == next && type != ltMissingNewLine &&
+                            text.data() == line.data() + 1 && check.take(type, text, lines)) {
+                          ++lines;
+                          lineEndBefore = line.data() + line.size();
+                          next = lineEndBefore + 1;
+                          if (type != ltBoth) changesEnd = next;
+                          return;
+                        }
+                        startRecords(next);
+                      }
+                      records->take(type, line, text);
+                    });
   if (records) return;
   // The last line must end in the input's line end too, not at the end of the input.
-  if (!check.staysAsRead() || !input.mayReadByteAfter(last) || *lineEndBefore != lineEnd) {
-    // Its line end is not known to be the one the others have.
-    if (last.data() != nullptr) next = last.data();
-    startRecords();
-    if (last.data() != nullptr) records->take(lastType, last, last.substr(1));
+  const char* const lastEnd = lineEndBefore;
+  if (!check.staysAsRead() || !input.mayReadByteAfter(std::string_view(lastEnd, 0)) ||
+      *lastEnd != lineEnd) {
+    if (lines == 0) {
+      startRecords(start);
+      return;
+    }
+    // Its line end is not known to be the one the others have: it is taken as read.
+    const char* lastStart = lastEnd;
+    while (lastStart != start && lastStart[-1] != lineEnd) --lastStart;
+    startRecords(lastStart);
+    const std::string_view last(lastStart, static_cast<size_t>(lastEnd - lastStart));
+    records->take(last.front() == ' '   ? ltBoth
+                  : last.front() == '-' ? ltOld
+                                        : ltNew,
+                  last, last.substr(1));
     return;
   }
   result.keptAsRead = true;
   result.keptLeading = check.leading();
-  result.keptTrailing = check.trailing();
+  result.keptTrailing = check.trailing(lines);
   result.keptBody = std::string_view(start, static_cast<size_t>(next - start));
   result.keptChangesEnd = changesEnd;
 }
@@ -375,7 +384,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
       markerDropped = false;
       TChunk& chunk = chunks.emplace_back();
       chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
-      if (globalKeptHunkRule.keeps) {
+      if (globalKeptHunkRule.keeps && input.endsLinesByOneByte()) {
         readChunkBodyOrKeepIt(input, headerLine, chunk, globalKeptHunkRule);
       } else {
         readChunkBody(input, headerLine, chunk);
