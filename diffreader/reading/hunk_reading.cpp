@@ -360,6 +360,9 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
 TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress) {
   bool afterHunk = false;
   bool markerDropped = false;  // after the last chunk, kept as read
+  // Once a hunk of the section is not kept, the rest are read into lines at once: a file whose
+  // hunk had lines to pair (re-indented, its line ends changed) mostly has more.
+  bool tryKeeping = globalKeptHunkRule.keeps && input.endsLinesByOneByte();
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
     if (!next) return {afterHunk};
@@ -384,8 +387,9 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
       markerDropped = false;
       TChunk& chunk = chunks.emplace_back();
       chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
-      if (globalKeptHunkRule.keeps && input.endsLinesByOneByte()) {
+      if (tryKeeping) {
         readChunkBodyOrKeepIt(input, headerLine, chunk, globalKeptHunkRule);
+        tryKeeping = chunk.keptAsRead;
       } else {
         readChunkBody(input, headerLine, chunk);
       }
