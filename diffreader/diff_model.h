@@ -56,6 +56,17 @@ struct TChunk {
   bool tiedToEnd = false;
   // Noted before the passes, from the chunk's section.
   THeadingStyle headingStyle = hsKept;
+  // The chunk is kept as read: no pass changes it, so its body is written as the bytes it
+  // stands in, and its `lines` are empty. The reader decides so where it knows the passes
+  // that follow (cleaning/kept_hunks.h).
+  bool keptAsRead = false;
+  // For a chunk kept as read: its unchanged lines before its first change and after its last
+  // (it has a change), its body's bytes, line ends included, and where in them its last
+  // change's line ends.
+  uint32_t keptLeading = 0;
+  uint32_t keptTrailing = 0;
+  std::string_view keptBody{};
+  const char* keptChangesEnd = nullptr;
   bool operator==(const TChunk&) const = default;
 };
 

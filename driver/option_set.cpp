@@ -106,6 +106,8 @@ bool TSectionCleaner::clean(TDiffFileEntry& entry) {
   noteContextShape(entry.diff, contextSeen_);
   noteHeadingStyle(entry);
   onEachChunk(entry.diff, [this](TChunk& chunk) {
+    // The reader keeps a chunk as read only where these passes leave it as it stands.
+    if (chunk.keptAsRead) return;
     if (settings_.stripMarkers) stripFileEnding(chunk);
     if (!settings_.stripIdentical) return;
     if (settings_.pairFileEndings) {
@@ -129,6 +131,16 @@ void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
     stripIdenticalLines(chunk, settings_.ignore, ending, workspace_.pairing);
   }
   workspace_.afterChunk(lines);
+}
+
+TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings) {
+  TKeptHunkRule rule;
+  // Re-alignment may pair any removed line with any added one, which most hunks have.
+  rule.keeps = !settings.realign;
+  rule.pairs = settings.stripIdentical;
+  rule.dropsMarkers = settings.stripMarkers;
+  rule.ignore = settings.ignore;
+  return rule;
 }
 
 void runSelectedFilters(TCommandLineReader& reader, TMultipleDiffFiles& diff) {

@@ -33,6 +33,10 @@ struct TFilterSettings {
 };
 TFilterSettings readFilterSettings(TCommandLineReader& reader);
 
+// What the passes of `settings` do, for the reader to keep the hunks they leave as they stand
+// as read (globalKeptHunkRule).
+TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings);
+
 // Takes file sections through the selected passes in their order: markers, identical lines
 // (with the markers out of the way while they pair, where they are kept), unchanged chunks,
 // context and its balance. One cleaner takes every section of a run, in input order: what

@@ -66,11 +66,15 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes,
   NullSink nullSink;
   TTextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, *held);
+  // As the program reads: the hunks that the passes leave as they stand kept as read.
+  globalKeptHunkRule = keptHunkRuleOf(settings);
   try {
     readAndCleanSections(*held, settings, rendered, progress);
   } catch (const Exception&) {
+    globalKeptHunkRule = {};
     return std::nullopt;
   }
+  globalKeptHunkRule = {};
   TStringSink sink;
   TTextOutput out(sink, 64, false);
   rendered.write(out);

@@ -116,6 +116,9 @@ class TTextInput {
     begin_ = std::min(taken, end_);
     dropWindow();
   }
+  // Whether every line end but a missing last one is the one byte lineEnd(), as once the
+  // input has chosen them: a line that begins right after another then ends that one so.
+  bool endsLinesByOneByte() const noexcept { return secondLineEnd_ == lineEnd_; }
 
   // The one way to look ahead: the next line, or the one after it, left to be read again;
   // nothing at the end of the input. A view looked at is for deciding what to do before the

@@ -40,28 +40,31 @@ void takeHeadingFromCutLines(TChunk& chunk, size_t cut) {
   if (chunk.headingStyle == hsKept) return;
   for (size_t at = cut; at-- > 0;) {
     // Only unchanged lines are cut before a hunk, and they hold their old text.
-    const std::string_view line = chunk.lines[at].text.view();
-    if (!namesFunction(line)) continue;
-    std::string_view name = line.substr(0, widthOf(chunk.headingStyle));
-    // git does not cut a UTF-8 character in two: its bytes after the first go with it.
-    if (chunk.headingStyle == hsGit) {
-      while (!name.empty() && name.size() < line.size() &&
-             (static_cast<unsigned char>(line[name.size()]) & 0xC0) == 0x80) {
-        name.remove_suffix(1);
-      }
-    }
-    if (name.empty()) continue;
-    while (endsHeading(name.back(), chunk.headingStyle))
-      name.remove_suffix(1);  // its first byte stays
-    // A blank before the name, as the tools write it; the header line keeps its line end, so
-    // a CR before its LF stays.
-    char heading[maxWidth + 2] = {' '};
-    name.copy(heading + 1, name.size());
-    size_t size = name.size() + 1;
-    if (chunk.heading.view().ends_with('\r')) heading[size++] = '\r';
-    chunk.heading = TLineText(std::string_view(heading, size));
-    return;
+    if (takeHeadingFromCutLine(chunk, chunk.lines[at].text.view())) return;
   }
+}
+
+bool takeHeadingFromCutLine(TChunk& chunk, std::string_view line) {
+  if (!namesFunction(line)) return false;
+  std::string_view name = line.substr(0, widthOf(chunk.headingStyle));
+  // git does not cut a UTF-8 character in two: its bytes after the first go with it.
+  if (chunk.headingStyle == hsGit) {
+    while (!name.empty() && name.size() < line.size() &&
+           (static_cast<unsigned char>(line[name.size()]) & 0xC0) == 0x80) {
+      name.remove_suffix(1);
+    }
+  }
+  if (name.empty()) return false;
+  while (endsHeading(name.back(), chunk.headingStyle))
+    name.remove_suffix(1);  // its first byte stays
+  // A blank before the name, as the tools write it; the header line keeps its line end, so
+  // a CR before its LF stays.
+  char heading[maxWidth + 2] = {' '};
+  name.copy(heading + 1, name.size());
+  size_t size = name.size() + 1;
+  if (chunk.heading.view().ends_with('\r')) heading[size++] = '\r';
+  chunk.heading = TLineText(std::string_view(heading, size));
+  return true;
 }
 
 }  // namespace diffscrub

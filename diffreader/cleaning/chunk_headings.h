@@ -21,4 +21,8 @@ bool namesFunction(std::string_view line);
 // already names the nearest one there.
 void takeHeadingFromCutLines(TChunk& chunk, size_t cut);
 
+// The same for one cut line, the lines after it looked at already: whether it named a
+// function and became the heading. For a chunk whose style follows the cut lines.
+bool takeHeadingFromCutLine(TChunk& chunk, std::string_view line);
+
 }  // namespace diffscrub

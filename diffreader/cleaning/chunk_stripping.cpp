@@ -25,9 +25,11 @@ void stripFileEnding(TMultipleDiffFiles& files) {
 }
 
 bool isUnmodifiedChunk(const TChunk& chunk) {
-  return std::none_of(chunk.lines.begin(), chunk.lines.end(), [](const TDiffLine& line) {
-    return line.lineType == ltOld || line.lineType == ltNew;
-  });
+  // A chunk is kept as read only where it has a change.
+  return !chunk.keptAsRead &&
+         std::none_of(chunk.lines.begin(), chunk.lines.end(), [](const TDiffLine& line) {
+           return line.lineType == ltOld || line.lineType == ltNew;
+         });
 }
 
 void deleteChunk(TDiffFile& file, size_t index) {

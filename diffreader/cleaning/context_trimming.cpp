@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diffreader/cleaning/chunk_headings.h"
+#include "diffreader/cleaning/kept_hunks.h"
 #include "diffreader/cleaning/pass_forms.h"
 #include "runtime/wrapping.h"
 
@@ -32,6 +33,62 @@ void dropLeadingLines(TChunk& chunk, size_t dropped) {
   chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
 }
 
+// A chunk kept as read is trimmed as its lines would be, at the ends of its body, which
+// stays one stretch of the input. Its lines each end in the body's last byte.
+
+// Where the line that ends right before `end` begins.
+size_t lineBefore(std::string_view body, size_t end) {
+  const size_t previous = end < 2 ? std::string_view::npos : body.rfind(body.back(), end - 2);
+  return previous == std::string_view::npos ? 0 : previous + 1;
+}
+
+// dropLeadingLines for a chunk kept as read.
+void dropLeadingKeptLines(TChunk& chunk, size_t dropped) {
+  const std::string_view body = chunk.keptBody;
+  const char lineEnd = body.back();
+  size_t cut = 0;
+  size_t named = std::string_view::npos;  // the last cut line whose text names a function
+  for (size_t k = 0; k < dropped; ++k) {
+    // A text's first byte, or the line end of an empty one.
+    if (namesFunction(body.substr(cut + 1, 1))) named = cut;
+    cut = body.find(lineEnd, cut) + 1;
+  }
+  if (chunk.headingStyle != hsKept && named != std::string_view::npos) {
+    // The cut lines from that one back, as takeHeadingFromCutLines looks at them; nearly
+    // always that one gives the heading.
+    for (size_t end = body.find(lineEnd, named) + 1; end > 0;) {
+      const size_t start = lineBefore(body, end);
+      if (takeHeadingFromCutLine(chunk, body.substr(start + 1, end - 1 - (start + 1)))) break;
+      end = start;
+    }
+  }
+  chunk.keptBody.remove_prefix(cut);
+  chunk.keptLeading -= static_cast<uint32_t>(dropped);
+  chunk.oldStart = wrappingAdd(chunk.oldStart, asCounter(dropped));
+  chunk.newStart = wrappingAdd(chunk.newStart, asCounter(dropped));
+  chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
+  chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+}
+
+void limitKeptLines(TChunk& chunk, size_t keep) {
+  const int32_t oldCountBefore = chunk.oldCount;
+  const int32_t newCountBefore = chunk.newCount;
+  // A kept chunk has a change, so its leading lines are the same after the end is cut.
+  if (chunk.keptTrailing > keep) {
+    const size_t dropped = chunk.keptTrailing - keep;
+    const std::string_view body = chunk.keptBody;
+    size_t end = static_cast<size_t>(chunk.keptChangesEnd - body.data());
+    for (size_t k = 0; k < keep; ++k) end = body.find(body.back(), end) + 1;
+    chunk.keptBody = body.substr(0, end);
+    chunk.keptTrailing = static_cast<uint32_t>(keep);
+    chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
+    chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+  }
+  if (chunk.keptLeading > keep) dropLeadingKeptLines(chunk, chunk.keptLeading - keep);
+  startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
+  startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+}
+
 }  // namespace
 
 size_t leadingContext(const TDiffLines& lines) {
@@ -42,38 +99,62 @@ size_t trailingContext(const TDiffLines& lines) {
   return static_cast<size_t>(std::find_if(lines.rbegin(), lines.rend(), isChange) - lines.rbegin());
 }
 
-void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
-  if (maximum < 0) return;  // no limit
-  const size_t keep = static_cast<size_t>(maximum);
+namespace {
+
+// The unchanged lines before a chunk's first change and after its last, found once for both
+// the trimming and the balance; where it has no change, all of its lines.
+struct TContextEnds {
+  size_t leading;
+  size_t trailing;
+  bool change;
+};
+
+TContextEnds contextEndsOf(const TChunk& chunk) {
+  if (chunk.keptAsRead) return {chunk.keptLeading, chunk.keptTrailing, true};
+  const size_t leading = leadingContext(chunk.lines);
+  if (leading == chunk.lines.size()) return {leading, leading, false};
+  return {leading, trailingContext(chunk.lines), true};
+}
+
+// limitUnchangedLines with the chunk's ends known; gives them after it.
+TContextEnds limitUnchangedLines(TChunk& chunk, size_t keep, TContextEnds ends) {
+  if (chunk.keptAsRead) {
+    limitKeptLines(chunk, keep);
+    return {chunk.keptLeading, chunk.keptTrailing, true};
+  }
   TDiffLines& lines = chunk.lines;
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
 
-  // The end first: for a chunk without change this keeps its first lines.
-  size_t trailing = trailingContext(lines);
-  if (trailing > keep) {
-    size_t dropped = trailing - keep;
+  // The end first: for a chunk without change this keeps its first lines, which are then
+  // all of its leading ones.
+  if (ends.trailing > keep) {
+    size_t dropped = ends.trailing - keep;
     lines.erase(lines.end() - static_cast<ptrdiff_t>(dropped), lines.end());
     chunk.oldCount = wrappingSubtract(chunk.oldCount, asCounter(dropped));
     chunk.newCount = wrappingSubtract(chunk.newCount, asCounter(dropped));
+    ends.trailing = keep;
+    if (!ends.change) ends.leading = keep;
   }
-
-  size_t leading = leadingContext(lines);
-  if (leading > keep) dropLeadingLines(chunk, leading - keep);
+  if (ends.leading > keep) {
+    dropLeadingLines(chunk, ends.leading - keep);
+    ends.leading = keep;
+  }
 
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
+  return ends;
 }
 
-void balanceUnchangedLines(TChunk& chunk) {
-  if (chunk.tiedToEnd) return;
-  const size_t leading = leadingContext(chunk.lines);
-  if (leading == chunk.lines.size()) return;  // no change
-  const size_t trailing = trailingContext(chunk.lines);
-  if (leading <= trailing) return;
-  const size_t cut = leading - trailing;
+// balanceUnchangedLines with the chunk's ends known.
+void balanceUnchangedLines(TChunk& chunk, TContextEnds ends) {
+  if (chunk.tiedToEnd || !ends.change || ends.leading <= ends.trailing) return;
+  const bool kept = chunk.keptAsRead;
+  const size_t cut = ends.leading - ends.trailing;
   if (static_cast<size_t>(static_cast<uint32_t>(chunk.oldCount)) == cut &&
       static_cast<int64_t>(chunk.oldStart) + static_cast<int64_t>(cut) - 1 <= 1) {
+    // The lines change kind: a kept chunk's are made records.
+    if (kept) takeKeptBodyAsLines(chunk);
     // Cut, the hunk would be an insertion after the file's first line, "-1,0": git apply
     // takes that for one at the start of the file (without --unidiff-zero), where a diff made
     // with context meant the whole file; left, it would be tied to the file's end, where one
@@ -90,10 +171,19 @@ void balanceUnchangedLines(TChunk& chunk) {
   }
   const int32_t oldCountBefore = chunk.oldCount;
   const int32_t newCountBefore = chunk.newCount;
-  dropLeadingLines(chunk, cut);
+  kept ? dropLeadingKeptLines(chunk, cut) : dropLeadingLines(chunk, cut);
   startEmptiedRangeEarlier(oldCountBefore, chunk.oldCount, chunk.oldStart);
   startEmptiedRangeEarlier(newCountBefore, chunk.newCount, chunk.newStart);
 }
+
+}  // namespace
+
+void limitUnchangedLines(TChunk& chunk, int32_t maximum) {
+  if (maximum < 0) return;  // no limit
+  limitUnchangedLines(chunk, static_cast<size_t>(maximum), contextEndsOf(chunk));
+}
+
+void balanceUnchangedLines(TChunk& chunk) { balanceUnchangedLines(chunk, contextEndsOf(chunk)); }
 
 void balanceUnchangedLines(TDiffFile& file) {
   onEachChunk(file, [](TChunk& chunk) { balanceUnchangedLines(chunk); });
@@ -105,8 +195,11 @@ void balanceUnchangedLines(TMultipleDiffFiles& files) {
 
 void trimAndBalanceContext(TDiffFile& file, int32_t maximum) {
   onEachChunk(file, [maximum](TChunk& chunk) {
-    limitUnchangedLines(chunk, maximum);
-    balanceUnchangedLines(chunk);
+    // The trimming leaves no more unchanged lines at an end than it keeps, so the balance
+    // knows the ends without walking the lines again.
+    TContextEnds ends = contextEndsOf(chunk);
+    if (maximum >= 0) ends = limitUnchangedLines(chunk, static_cast<size_t>(maximum), ends);
+    balanceUnchangedLines(chunk, ends);
   });
 }
 

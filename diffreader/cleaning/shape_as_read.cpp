@@ -13,6 +13,15 @@ namespace {
 
 // Whether a heading as read names something, rather than being empty, blanks or the CR of
 // its line end.
+// The unchanged lines before a chunk's first change and after its last, as context_trimming
+// counts them, also for a chunk kept as read.
+size_t leadingContextOf(const TChunk& chunk) {
+  return chunk.keptAsRead ? chunk.keptLeading : leadingContext(chunk.lines);
+}
+size_t trailingContextOf(const TChunk& chunk) {
+  return chunk.keptAsRead ? chunk.keptTrailing : trailingContext(chunk.lines);
+}
+
 bool hasHeading(const TChunk& chunk) {
   const std::string_view heading = chunk.heading.view();
   return std::any_of(heading.begin(), heading.end(), [](char c) { return !isWhiteSpace(c); });
@@ -27,10 +36,11 @@ void noteContextShape(TDiffFile& file, TContextSeen& seen) {
   bool context = false;
   bool noneAfter = false;
   for (TChunk& chunk : file.chunks) {
-    const size_t leading = leadingContext(chunk.lines);
-    const size_t trailing = leading == chunk.lines.size() ? leading : trailingContext(chunk.lines);
+    const size_t leading = leadingContextOf(chunk);
+    // A chunk kept as read has a change.
+    const bool change = chunk.keptAsRead || leading != chunk.lines.size();
+    const size_t trailing = change ? trailingContextOf(chunk) : leading;
     chunk.tiedToEnd = trailing < leading;
-    const bool change = leading != chunk.lines.size();
     context = context || (change && (leading > 0 || trailing > 0));
     noneAfter = noneAfter || (change && trailing == 0);
   }
@@ -39,7 +49,7 @@ void noteContextShape(TDiffFile& file, TContextSeen& seen) {
   seen.any = seen.any || context;
   if (!seen.any || !noneAfter) return;
   for (TChunk& chunk : file.chunks)
-    chunk.tiedToEnd = chunk.tiedToEnd || trailingContext(chunk.lines) == 0;
+    chunk.tiedToEnd = chunk.tiedToEnd || trailingContextOf(chunk) == 0;
 }
 
 void noteContextShape(TMultipleDiffFiles& files) {

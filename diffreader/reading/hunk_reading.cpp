@@ -13,6 +13,8 @@
 
 namespace diffscrub {
 
+TKeptHunkRule globalKeptHunkRule;
+
 namespace {
 
 // Room reserved up front for a chunk body from a stream at most; larger bodies grow as their
@@ -168,34 +170,114 @@ void readBodyLines(TTextInput& input, std::string_view headerLine, int32_t oldCo
   }
 }
 
+// The lines of a chunk body as they are read.
+class TBodyRecords {
+ public:
+  TBodyRecords(const TTextInput& input, const TChunk& chunk, TDiffLines& lines)
+      // The header's counts are not negative, so this is too.
+      : announced_(int64_t{chunk.oldCount} + chunk.newCount + 2), lines_(lines) {
+    // A body has no more lines than the input has bytes left, which settles the room for
+    // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
+    size_t left = input.bytesLeftInMemory();
+    size_t reserved = left != SIZE_MAX
+                          ? std::min(static_cast<size_t>(announced_), left + 1)
+                          : static_cast<size_t>(std::min(announced_, maximumReservedLines));
+    // Each line borrows its text from the input. Context counts on both sides, so the
+    // announced room can be twice what the body needs; the section's memory is used again for
+    // the next one, so that costs nothing that lasts.
+    lines_.reserve(reserved);
+  }
+
+  DIFFSCRUB_ALWAYS_INLINE void take(TLineType type, std::string_view line, std::string_view text) {
+    if (lines_.size() == lines_.capacity()) [[unlikely]] {
+      lines_.reserve(grownRoom(std::max<size_t>(lines_.capacity(), 1), announced_));
+    }
+    TDiffLine& taken = lines_.emplace_back();
+    taken.lineType = type;
+    // The empty context line that stands for an empty line is the program's own, not the
+    // input's: nothing to borrow.
+    if (line.data() == emptyContextLine.data()) return;
+    taken.text.borrow(text);
+  }
+
+ private:
+  const int64_t announced_;
+  TDiffLines& lines_;
+};
+
 DIFFSCRUB_ALWAYS_INLINE inline void readChunkBody(TTextInput& input, std::string_view headerLine,
                                                   TChunk& result) {
-  // The header's counts are not negative, so this is too.
-  const int64_t announced = int64_t{result.oldCount} + result.newCount + 2;
-  // A body has no more lines than the input has bytes left, which settles the room for
-  // bodies of an input in memory; elsewhere a large body grows as its lines arrive.
-  size_t left = input.bytesLeftInMemory();
-  size_t reserved = left != SIZE_MAX
-                        ? std::min(static_cast<size_t>(announced), left + 1)
-                        : static_cast<size_t>(std::min(announced, maximumReservedLines));
-  // Each line borrows its text from the input. Context counts on both sides, so the announced
-  // room can be twice what the body needs; the section's memory is used again for the next
-  // one, so that costs nothing that lasts.
-  TDiffLines& lines = result.lines;
-  lines.reserve(reserved);
+  TBodyRecords records(input, result, result.lines);
+  readBodyLines(input, headerLine, result.oldCount, result.newCount,
+                [&](TLineType type, std::string_view line, std::string_view text)
+                    DIFFSCRUB_ALWAYS_INLINE { records.take(type, line, text); });
+}
+
+// Reads a chunk body by the same rules, keeping the chunk as read where `rule` says the passes
+// leave it so: its lines are then not made records. Where the look at its lines says
+// otherwise, the lines read so far are made records from their bytes and the rest as read.
+DIFFSCRUB_ALWAYS_INLINE inline void readChunkBodyOrKeepIt(TTextInput& input,
+                                                          std::string_view headerLine,
+                                                          TChunk& result,
+                                                          const TKeptHunkRule& rule) {
+  TKeptHunkCheck check(rule);
+  std::optional<TBodyRecords> records;
+  const char lineEnd = input.lineEnd();
+  // The body is kept while each line is the input's, prefix and text, right after the line
+  // end of the line before (the header's, for the first), which is then its one byte.
+  const char* const start = headerLine.data() + headerLine.size() + 1;
+  const char* next = start;  // where the body goes on while it is kept
+  const char* lineEndBefore = start - 1;
+  const char* changesEnd = start;
+  uint32_t lines = 0;
+  auto startRecords = [&](const char* end) {
+    records.emplace(input, result, result.lines);
+    forEachKeptLine(std::string_view(start, static_cast<size_t>(end - start)),
+                    [&](TLineType type, std::string_view line, std::string_view text) {
+                      records->take(type, line, text);
+                    });
+  };
   readBodyLines(input, headerLine, result.oldCount, result.newCount,
                 [&](TLineType type, std::string_view line, std::string_view text)
                     DIFFSCRUB_ALWAYS_INLINE {
-                      if (lines.size() == lines.capacity()) [[unlikely]] {
-                        lines.reserve(grownRoom(std::max<size_t>(lines.capacity(), 1), announced));
+                      if (!records) [[likely]] {
+                        if (line.data() == next && type != ltMissingNewLine &&
+                            text.data() == line.data() + 1 && check.take(type, text, lines)) {
+                          ++lines;
+                          lineEndBefore = line.data() + line.size();
+                          next = lineEndBefore + 1;
+                          if (type != ltBoth) changesEnd = next;
+                          return;
+                        }
+                        startRecords(next);
                       }
-                      TDiffLine& taken = lines.emplace_back();
-                      taken.lineType = type;
-                      // The empty context line that stands for an empty line is the program's own,
-                      // not the input's: nothing to borrow.
-                      if (line.data() == emptyContextLine.data()) return;
-                      taken.text.borrow(text);
+                      records->take(type, line, text);
                     });
+  if (records) return;
+  // The last line must end in the input's line end too, not at the end of the input.
+  const char* const lastEnd = lineEndBefore;
+  if (!check.staysAsRead() || !input.mayReadByteAfter(std::string_view(lastEnd, 0)) ||
+      *lastEnd != lineEnd) {
+    if (lines == 0) {
+      startRecords(start);
+      return;
+    }
+    // Its line end is not known to be the one the others have: it is taken as read.
+    const char* lastStart = lastEnd;
+    while (lastStart != start && lastStart[-1] != lineEnd) --lastStart;
+    startRecords(lastStart);
+    const std::string_view last(lastStart, static_cast<size_t>(lastEnd - lastStart));
+    records->take(last.front() == ' '   ? ltBoth
+                  : last.front() == '-' ? ltOld
+                                        : ltNew,
+                  last, last.substr(1));
+    return;
+  }
+  result.keptAsRead = true;
+  result.keptLeading = check.leading();
+  result.keptTrailing = check.trailing(lines);
+  result.keptBody = std::string_view(start, static_cast<size_t>(next - start));
+  result.keptChangesEnd = changesEnd;
 }
 
 [[noreturn]] void throwInvalidHeader(std::string_view headerLine) {
@@ -277,18 +359,40 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
 
 TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress) {
   bool afterHunk = false;
+  bool markerDropped = false;  // after the last chunk, kept as read
+  // Once a hunk of the section is not kept, the rest are read into lines at once: a file whose
+  // hunk had lines to pair (re-indented, its line ends changed) mostly has more.
+  bool tryKeeping = globalKeptHunkRule.keeps && input.endsLinesByOneByte();
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
     if (!next) return {afterHunk};
     // A marker right after the line that completed a chunk's body belongs to that chunk:
-    // producers put it there whenever a file's last line has no newline.
+    // producers put it there whenever a file's last line has no newline. A chunk kept as read
+    // takes it only where markers go before any pass looks at the lines.
+    if (afterHunk && chunks.back().keptAsRead && !markerDropped && isMarkerLine(*next)) {
+      if (globalKeptHunkRule.dropsMarkers) {
+        input.readLine();
+        markerDropped = true;
+        continue;
+      }
+      takeKeptBodyAsLines(chunks.back());
+    }
     if (afterHunk && isMarkerLine(*next) && !chunks.back().lines.empty() &&
         chunks.back().lines.back().lineType != ltMissingNewLine) {
       const std::string_view line = input.readLine();
       chunks.back().lines.push_back(
           {TLineText::borrowing(line.substr(missingNewLineMarker.size())), ltMissingNewLine});
     } else if (next->starts_with('@')) {
-      readChunk(input, input.readLine(), chunks.emplace_back(), progress);
+      const std::string_view headerLine = input.readLine();
+      markerDropped = false;
+      TChunk& chunk = chunks.emplace_back();
+      chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
+      if (tryKeeping) {
+        readChunkBodyOrKeepIt(input, headerLine, chunk, globalKeptHunkRule);
+        tryKeeping = chunk.keptAsRead;
+      } else {
+        readChunkBody(input, headerLine, chunk);
+      }
       afterHunk = true;
     } else {
       return {afterHunk};

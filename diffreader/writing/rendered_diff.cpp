@@ -198,6 +198,11 @@ void TRenderedDiff::appendChunk(const TChunk& chunk, Counts counts) {
     appendChunkHeader(chunk, counts == Counts::both);
   }
   if (!chunk.heading.empty()) appendLine({}, chunk.heading);
+  if (chunk.keptAsRead) {
+    // The body's lines are written as they stand, so their bytes are one stretch.
+    appendStaying(chunk.keptBody);
+    return;
+  }
   const std::string_view markerLine = markerLines[lineEnd() == '\n' ? 0 : 1];
   for (const TDiffLine& line : chunk.lines) {
     if (line.lineType == ltMissingNewLine) {
