@@ -89,11 +89,14 @@ std::optional<std::string> cleanOnThreads(std::string_view bytes, const TFilterS
   NullSink nullSink;
   TTextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, input);
+  globalKeptHunkRule = keptHunkRuleOf(settings);
   try {
     readAndCleanSectionsOnThreads(input, settings, rendered, progress, threads, partSize);
   } catch (const Exception&) {
+    globalKeptHunkRule = {};
     return std::nullopt;
   }
+  globalKeptHunkRule = {};
   TStringSink sink;
   TTextOutput out(sink, 64, false);
   rendered.write(out);
