@@ -34,7 +34,8 @@ struct TRun {
   bool operator==(const TRun&) const = default;
 };
 
-// Sets the reader's flags and the rule of kept hunks for `arguments` while it lives.
+// Sets the reader's flags for `arguments` while it lives, and the settings, with hunks kept
+// as read or not.
 class TRunSettings {
  public:
   TRunSettings(const std::string& arguments, bool keep) {
@@ -43,12 +44,9 @@ class TRunSettings {
     reader_.parse(arguments);
     globalDiffReadFlags = readVerbosity(reader_);
     settings = readFilterSettings(reader_);
-    globalKeptHunkRule = keep ? keptHunkRuleOf(settings) : TKeptHunkRule{};
+    settings.keepHunksAsRead = keep;
   }
-  ~TRunSettings() {
-    globalDiffReadFlags = {};
-    globalKeptHunkRule = {};
-  }
+  ~TRunSettings() { globalDiffReadFlags = {}; }
   TFilterSettings settings;
 
  private:
@@ -153,7 +151,7 @@ TTaken firstHunkTaken(const std::string& input, const std::string& arguments) {
   TStringSink progressSink;
   TTextOutput progress(progressSink, 256, false);
   try {
-    readMultipleDiffFiles(held, files, progress);
+    readMultipleDiffFiles(held, files, progress, keptHunkRuleOf(runSettings.settings));
   } catch (const Exception&) {
     return fails;
   }

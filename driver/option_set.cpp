@@ -136,7 +136,7 @@ void TSectionCleaner::pairIdenticalLines(TChunk& chunk, TOldEnding ending) {
 TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings) {
   TKeptHunkRule rule;
   // Re-alignment may pair any removed line with any added one, which most hunks have.
-  rule.keeps = !settings.realign;
+  rule.keeps = settings.keepHunksAsRead && !settings.realign;
   rule.pairs = settings.stripIdentical;
   rule.dropsMarkers = settings.stripMarkers;
   rule.ignore = settings.ignore;

@@ -30,11 +30,14 @@ struct TFilterSettings {
   bool stripChunks = false;
   bool stripFiles = false;
   int32_t maximum = -1;  // no limit
+  // The reader keeps the hunks that these passes leave as they stand as read: a shortcut that
+  // gives the same bytes, off only for the tests that hold it against the passes.
+  bool keepHunksAsRead = true;
 };
 TFilterSettings readFilterSettings(TCommandLineReader& reader);
 
 // What the passes of `settings` do, for the reader to keep the hunks they leave as they stand
-// as read (globalKeptHunkRule).
+// as read.
 TKeptHunkRule keptHunkRuleOf(const TFilterSettings& settings);
 
 // Takes file sections through the selected passes in their order: markers, identical lines

@@ -125,7 +125,8 @@ class TPartReader {
       run.part.emplace(*run.store, *run.input);
       cleaner_.startPart(run.contextBefore);
       TCleaningSink sink(cleaner_, memory_, *run.part, &run.leading);
-      run.stop = readDiffFilesIn(*run.input, sink, *progress, {true, true, run.stopAt});
+      run.stop = readDiffFilesIn(*run.input, sink, *progress, {true, true, run.stopAt},
+                                 keptHunkRuleOf(cleaner_.settings()));
     } catch (...) {
       run.failure = std::current_exception();
       if (run.input) run.takenAtFailure = run.input->bytesTaken();
@@ -289,7 +290,8 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
   auto readHere = [&](size_t stopAt, bool continues, bool contextBefore) {
     if (continues) cleaner.startPart(contextBefore);
     TCleaningSink sink(cleaner, reader.memory(), rendered);
-    return readDiffFilesIn(input, sink, progress, {continues, true, stopAt});
+    return readDiffFilesIn(input, sink, progress, {continues, true, stopAt},
+                           keptHunkRuleOf(settings));
   };
   TScanStop stop = readHere(starts[1], false, false);
   bool context = cleaner.contextSeen().any;

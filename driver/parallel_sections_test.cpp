@@ -43,8 +43,6 @@ TRunResult runOn(std::string_view bytes, const TFilterSettings& settings, unsign
   TTextOutput progress(progressLines, 256, false);
   TRenderedDiff rendered(arena, input);
   TRunResult result;
-  // As the program reads: the hunks that the passes leave as they stand kept as read.
-  globalKeptHunkRule = keptHunkRuleOf(settings);
   try {
     if (threads == 1) {
       readAndCleanSections(input, settings, rendered, progress);
@@ -59,7 +57,6 @@ TRunResult runOn(std::string_view bytes, const TFilterSettings& settings, unsign
   } catch (const Exception& failure) {
     result.failure = std::string(typeid(failure).name()) + ": " + failure.what();
   }
-  globalKeptHunkRule = {};
   progress.flush();
   result.progress = progressLines.text();
   result.taken = input.bytesTaken();

@@ -52,7 +52,6 @@ int runProgram(int argc, char** argv) {
     const bool lineByLine =
         isatty(0) == 1 || (globalDiffReadFlags.contains(gfVerboseOutputChunks) && isatty(2) == 1);
     const unsigned threads = lineByLine ? 1 : readThreadCount(reader, usableProcessorCores());
-    globalKeptHunkRule = keptHunkRuleOf(settings);
 
     // The written form lives in the arena and points into the input, so both outlive it.
     TRunArena arena;

@@ -46,7 +46,7 @@ void readAndCleanSections(TTextInput& input, const TFilterSettings& settings,
   TSectionCleaner cleaner(settings);  // one for the run, as the sections come in order
   TRunArena sectionMemory;
   TCleaningSink sink(cleaner, sectionMemory, rendered);
-  readDiffFiles(input, sink, progress);
+  readDiffFilesIn(input, sink, progress, {}, keptHunkRuleOf(settings));
 }
 
 }  // namespace diffscrub

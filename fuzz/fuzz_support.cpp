@@ -66,15 +66,11 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes,
   NullSink nullSink;
   TTextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, *held);
-  // As the program reads: the hunks that the passes leave as they stand kept as read.
-  globalKeptHunkRule = keptHunkRuleOf(settings);
   try {
     readAndCleanSections(*held, settings, rendered, progress);
   } catch (const Exception&) {
-    globalKeptHunkRule = {};
     return std::nullopt;
   }
-  globalKeptHunkRule = {};
   TStringSink sink;
   TTextOutput out(sink, 64, false);
   rendered.write(out);
@@ -89,14 +85,11 @@ std::optional<std::string> cleanOnThreads(std::string_view bytes, const TFilterS
   NullSink nullSink;
   TTextOutput progress(nullSink, 256, false);
   TRenderedDiff rendered(store, input);
-  globalKeptHunkRule = keptHunkRuleOf(settings);
   try {
     readAndCleanSectionsOnThreads(input, settings, rendered, progress, threads, partSize);
   } catch (const Exception&) {
-    globalKeptHunkRule = {};
     return std::nullopt;
   }
-  globalKeptHunkRule = {};
   TStringSink sink;
   TTextOutput out(sink, 64, false);
   rendered.write(out);

@@ -30,8 +30,9 @@ std::string_view sectionPath(std::string_view diffLine) {
 
 class GitSectionReader {
  public:
-  GitSectionReader(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress)
-      : input_(input), entry_(entry), progress_(progress) {}
+  GitSectionReader(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress,
+                   const TKeptHunkRule& kept)
+      : input_(input), entry_(entry), progress_(progress), kept_(kept) {}
 
   TSectionEnd read(std::string_view diffLine) {
     entry_.form = sfGit;
@@ -89,7 +90,7 @@ class GitSectionReader {
     entry_.hasFileLines = true;
     entry_.diff.oldFile = kept(oldLine.substr(4));
     entry_.diff.newFile = kept(readNewFileLine().substr(4));
-    return readHunkList(input_, entry_.diff.chunks, progress_);
+    return readHunkList(input_, entry_.diff.chunks, progress_, kept_);
   }
 
   // The hunks of a link or submodule, read by the same rules but kept as lines.
@@ -118,13 +119,14 @@ class GitSectionReader {
   TTextInput& input_;
   TDiffFileEntry& entry_;
   TTextOutput& progress_;
+  const TKeptHunkRule kept_;
 };
 
 }  // namespace
 
 TSectionEnd readGitSection(TTextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
-                           TTextOutput& progress) {
-  return GitSectionReader(input, entry, progress).read(diffLine);
+                           TTextOutput& progress, const TKeptHunkRule& kept) {
+  return GitSectionReader(input, entry, progress, kept).read(diffLine);
 }
 
 TSectionEnd readCombinedSection(TTextInput& input, std::string_view diffLine,

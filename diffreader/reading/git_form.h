@@ -11,6 +11,9 @@
 
 namespace diffscrub {
 
+// What the passes after the reader do, as far as it keeps hunks as read (cleaning/kept_hunks).
+struct TKeptHunkRule;
+
 // The sections that git writes (`git diff`, `git format-patch`, `git show`, `git log -p`,
 // `hg diff --git`): a "diff --git" line, extended header lines, and then "---"/"+++" lines
 // with hunks, a binary notice or patch, or nothing more. Everything but the hunks is kept
@@ -19,7 +22,7 @@ namespace diffscrub {
 
 // Reads a section whose "diff --git" line has been read into `entry`.
 TSectionEnd readGitSection(TTextInput& input, std::string_view diffLine, TDiffFileEntry& entry,
-                           TTextOutput& progress);
+                           TTextOutput& progress, const TKeptHunkRule& kept);
 
 // Reads the combined diff of a merge ("diff --cc" or "diff --combined", its line read) into
 // `entry`, kept as it stands: every line up to the next one that begins with "diff " or

@@ -13,8 +13,6 @@
 
 namespace diffscrub {
 
-TKeptHunkRule globalKeptHunkRule;
-
 namespace {
 
 // Room reserved up front for a chunk body from a stream at most; larger bodies grow as their
@@ -357,12 +355,13 @@ void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatim
                 });
 }
 
-TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress) {
+TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress,
+                         const TKeptHunkRule& kept) {
   bool afterHunk = false;
   bool markerDropped = false;  // after the last chunk, kept as read
   // Once a hunk of the section is not kept, the rest are read into lines at once: a file whose
   // hunk had lines to pair (re-indented, its line ends changed) mostly has more.
-  bool tryKeeping = globalKeptHunkRule.keeps && input.endsLinesByOneByte();
+  bool tryKeeping = kept.keeps && input.endsLinesByOneByte();
   for (;;) {
     const std::optional<std::string_view> next = input.peekLine();
     if (!next) return {afterHunk};
@@ -370,7 +369,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
     // producers put it there whenever a file's last line has no newline. A chunk kept as read
     // takes it only where markers go before any pass looks at the lines.
     if (afterHunk && chunks.back().keptAsRead && !markerDropped && isMarkerLine(*next)) {
-      if (globalKeptHunkRule.dropsMarkers) {
+      if (kept.dropsMarkers) {
         input.readLine();
         markerDropped = true;
         continue;
@@ -388,7 +387,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
       TChunk& chunk = chunks.emplace_back();
       chunk.heading = TLineText::borrowing(readHeaderAndHeading(headerLine, chunk, progress));
       if (tryKeeping) {
-        readChunkBodyOrKeepIt(input, headerLine, chunk, globalKeptHunkRule);
+        readChunkBodyOrKeepIt(input, headerLine, chunk, kept);
         tryKeeping = chunk.keptAsRead;
       } else {
         readChunkBody(input, headerLine, chunk);

@@ -21,10 +21,6 @@ namespace diffscrub {
 // only LF ends lines.
 inline bool isMarkerLine(std::string_view line) { return withoutCr(line) == missingNewLineMarker; }
 
-// What the passes after the reader do, by which readHunkList keeps the hunks they leave as
-// they stand as read. Set by the driver before it reads; none are kept at start.
-extern TKeptHunkRule globalKeptHunkRule;
-
 // Reads one chunk whose header line has been read already; the body ends when the counts
 // of the header are met. A heading may follow the closing "@@", and an empty body line is an
 // empty context line.
@@ -34,10 +30,11 @@ void readChunk(TTextInput& input, std::string_view headerLine, TChunk& result,
 void readChunk(TTextInput& input, TChunk& result, TTextOutput& progress = standardError());
 
 // Reads the hunks of a section, each with the one marker that may follow it, into `chunks`
-// (those that globalKeptHunkRule leaves as they stand kept as read),
+// (those that the passes of `kept` leave as they stand kept as read),
 // up to the first line that is neither, which is left to be read; says where the list ended. Every
 // line that begins with "@" there is a hunk header, and one that is not a valid one fails as such.
-TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress);
+TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progress,
+                         const TKeptHunkRule& kept);
 
 // Reads one chunk by the same rules into lines kept as they stand, its header line first.
 void readChunkVerbatim(TTextInput& input, std::string_view headerLine, TVerbatimLines& lines,

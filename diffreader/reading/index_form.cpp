@@ -23,7 +23,7 @@ constexpr std::string_view indexLineStart = "Index:";
 // Reads the file lines and hunks of a section whose "--- " line has been read; the one empty
 // line after the hunks is the section's and goes (`emptyLineCr` says how it ended).
 TSectionEnd readFileLinesAndHunks(TTextInput& input, std::string_view oldLine, TDiffFile& result,
-                                  bool report, TTextOutput& progress,
+                                  bool report, TTextOutput& progress, const TKeptHunkRule& kept,
                                   std::optional<bool>* emptyLineCr = nullptr) {
   if (!beginsWith(oldLine, "--- ")) {
     throw EParseException(joined("Expected --- , but got : ", oldLine));
@@ -35,7 +35,7 @@ TSectionEnd readFileLinesAndHunks(TTextInput& input, std::string_view oldLine, T
   }
   result.newFile = TLineText::borrowing(newLine.substr(4));
   if (report) reportSection(progress, sectionPath(result.oldFile, result.newFile));
-  TSectionEnd end = readHunkList(input, result.chunks, progress);
+  TSectionEnd end = readHunkList(input, result.chunks, progress, kept);
   if (const std::optional<std::string_view> next = input.peekLine(); next && isEmptyLine(*next)) {
     if (emptyLineCr != nullptr) *emptyLineCr = next->ends_with('\r');
     input.readLine();
@@ -61,7 +61,8 @@ void readGitHeader(TTextInput& input, std::string_view diffLine, TDiffFileEntry&
 
 // Reads what stands after an Index section's separator, up to the property block that may
 // follow.
-TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress) {
+TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput& progress,
+                          const TKeptHunkRule& kept) {
   std::optional<std::string_view> next = input.peekLine();
   if (next && next->starts_with("diff --git ")) {
     readGitHeader(input, input.readLine(), entry);
@@ -108,7 +109,7 @@ TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput&
   }
   std::optional<bool> gapCr;
   TSectionEnd end =
-      readFileLinesAndHunks(input, input.readLine(), entry.diff, false, progress, &gapCr);
+      readFileLinesAndHunks(input, input.readLine(), entry.diff, false, progress, kept, &gapCr);
   // Without an empty line before a block, the one written there ends as the block's first.
   next = input.peekLine();
   entry.propertyGapCr = gapCr.value_or(next && next->ends_with('\r'));
@@ -120,26 +121,27 @@ TSectionEnd readIndexBody(TTextInput& input, TDiffFileEntry& entry, TTextOutput&
 
 void readDiffFile(TTextInput& input, std::string_view firstLine, TDiffFile& result,
                   std::string& lookAhead, TTextOutput& progress) {
-  readFileLinesAndHunks(input, firstLine, result, false, progress);
+  readFileLinesAndHunks(input, firstLine, result, false, progress, {});
   // The line that ended the section is read here, as the look-ahead line.
   lookAhead.assign(input.atEnd() ? std::string_view() : input.readLine());
 }
 
 void readDiffFile(TTextInput& input, TDiffFile& result, TTextOutput& progress) {
-  readFileLinesAndHunks(input, input.readLine(), result, false, progress);
+  readFileLinesAndHunks(input, input.readLine(), result, false, progress, {});
   // The look-ahead line is dropped.
   if (!input.atEnd()) input.readLine();
 }
 
 TSectionEnd readPlainSection(TTextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
-                             bool report, TTextOutput& progress) {
-  TSectionEnd end = readFileLinesAndHunks(input, oldLine, entry.diff, report, progress);
+                             bool report, TTextOutput& progress, const TKeptHunkRule& kept) {
+  TSectionEnd end = readFileLinesAndHunks(input, oldLine, entry.diff, report, progress, kept);
   entry.hadChunks = !entry.diff.chunks.empty();
   return end;
 }
 
 TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool separatorCr,
-                             TDiffFileEntry& entry, TTextOutput& progress) {
+                             TDiffFileEntry& entry, TTextOutput& progress,
+                             const TKeptHunkRule& kept) {
   entry.form = sfIndex;
   entry.separatorCr = separatorCr;
   entry.indexLineCr = indexLine.ends_with('\r');
@@ -147,7 +149,7 @@ TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool
   name.remove_prefix(std::min(name.find_first_not_of(" \t"), name.size()));
   entry.indexName = TLineText::borrowing(name);
   reportSection(progress, entry.indexName);
-  TSectionEnd end = readIndexBody(input, entry, progress);
+  TSectionEnd end = readIndexBody(input, entry, progress, kept);
   if (const std::optional<std::string_view> next = input.peekLine();
       next && beginsPropertyBlock(*next)) {
     readPropertyBlock(input, input.readLine(), entry.propertyBlock);

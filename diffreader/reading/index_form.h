@@ -17,6 +17,9 @@
 
 namespace diffscrub {
 
+// What the passes after the reader do, as far as it keeps hunks as read (cleaning/kept_hunks).
+struct TKeptHunkRule;
+
 // Reads one file section whose first line has been read already. `lookAhead` receives the
 // line that ended the section, else "" (the one empty line after a section is its own).
 void readDiffFile(TTextInput& input, std::string_view firstLine, TDiffFile& result,
@@ -28,11 +31,12 @@ void readDiffFile(TTextInput& input, TDiffFile& result, TTextOutput& progress = 
 // "+++ " line follows. With `report`, it is named in a progress line once its file lines
 // are read.
 TSectionEnd readPlainSection(TTextInput& input, std::string_view oldLine, TDiffFileEntry& entry,
-                             bool report, TTextOutput& progress);
+                             bool report, TTextOutput& progress, const TKeptHunkRule& kept);
 
 // Reads an Index section whose index line and separator have been read into `entry`;
 // `separatorCr` says whether the separator ended in CR LF.
 TSectionEnd readIndexSection(TTextInput& input, std::string_view indexLine, bool separatorCr,
-                             TDiffFileEntry& entry, TTextOutput& progress);
+                             TDiffFileEntry& entry, TTextOutput& progress,
+                             const TKeptHunkRule& kept);
 
 }  // namespace diffscrub

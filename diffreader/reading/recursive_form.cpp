@@ -8,7 +8,8 @@
 namespace diffscrub {
 
 TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
-                                 TDiffFileEntry& entry, TTextOutput& progress) {
+                                 TDiffFileEntry& entry, TTextOutput& progress,
+                                 const TKeptHunkRule& kept) {
   entry.form = sfRecursive;
   entry.header.push_back(TLineText::borrowing(diffLine));
   entry.diff.oldFile = TLineText::borrowing(input.readLine().substr(4));
@@ -18,7 +19,7 @@ TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
   entry.diff.newFile = TLineText::borrowing(newLine.substr(4));
   entry.indexName = TLineText::borrowing(sectionPath(entry.diff.oldFile, entry.diff.newFile));
   reportSection(progress, entry.indexName);
-  TSectionEnd end = readHunkList(input, entry.diff.chunks, progress);
+  TSectionEnd end = readHunkList(input, entry.diff.chunks, progress, kept);
   // A section that came without hunks says nothing that cleaning could take back.
   entry.hadChunks = !entry.diff.chunks.empty();
   if (!entry.hadChunks) entry.changeInItself = true;

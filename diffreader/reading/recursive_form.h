@@ -13,8 +13,12 @@
 
 namespace diffscrub {
 
+// What the passes after the reader do, as far as it keeps hunks as read (cleaning/kept_hunks).
+struct TKeptHunkRule;
+
 // Reads a section whose "diff " line has been read into `entry`; its "--- " line follows.
 TSectionEnd readRecursiveSection(TTextInput& input, std::string_view diffLine,
-                                 TDiffFileEntry& entry, TTextOutput& progress);
+                                 TDiffFileEntry& entry, TTextOutput& progress,
+                                 const TKeptHunkRule& kept);
 
 }  // namespace diffscrub

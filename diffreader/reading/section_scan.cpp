@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "diffreader/cleaning/kept_hunks.h"
 #include "diffreader/reading/git_form.h"
 #include "diffreader/reading/index_form.h"
 #include "diffreader/reading/recursive_form.h"
@@ -25,8 +26,9 @@ namespace {
 
 class TSectionScan {
  public:
-  TSectionScan(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress, TScanRange range)
-      : input_(input), sink_(sink), progress_(progress), range_(range) {
+  TSectionScan(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress, TScanRange range,
+               const TKeptHunkRule& kept)
+      : input_(input), sink_(sink), progress_(progress), range_(range), kept_(kept) {
     // After sections read elsewhere, none of this part is the first, nor the second.
     if (range.continues) sections_ = 2;
   }
@@ -88,8 +90,9 @@ class TSectionScan {
   // line after what was taken.
   TSectionEnd readFrom(std::string_view line, bool afterHunk) {
     if (beginsGitDiffLine(line)) {
-      return readSection(
-          [&](TDiffFileEntry& entry) { return readGitSection(input_, line, entry, progress_); });
+      return readSection([&](TDiffFileEntry& entry) {
+        return readGitSection(input_, line, entry, progress_, kept_);
+      });
     }
     if (beginsCombinedDiffLine(line)) {
       return readSection(
@@ -107,7 +110,7 @@ class TSectionScan {
         const std::string_view separator = input_.readLine();
         if (!empty || (after && after->starts_with("--- "))) {
           return readSection([&](TDiffFileEntry& entry) {
-            return readIndexSection(input_, line, separatorCr, entry, progress_);
+            return readIndexSection(input_, line, separatorCr, entry, progress_, kept_);
           });
         }
         keepAsText(line, afterHunk, std::nullopt);
@@ -118,7 +121,7 @@ class TSectionScan {
       next = input_.peekLine();
       if (next && next->starts_with("--- ")) {
         return readSection([&](TDiffFileEntry& entry) {
-          return readRecursiveSection(input_, line, entry, progress_);
+          return readRecursiveSection(input_, line, entry, progress_, kept_);
         });
       }
     } else if (line.starts_with("--- ")) {
@@ -127,7 +130,7 @@ class TSectionScan {
         const bool first = sections_ == 0;
         return readSection([&](TDiffFileEntry& entry) {
           entry.form = sfPlain;
-          TSectionEnd end = readPlainSection(input_, line, entry, !first, progress_);
+          TSectionEnd end = readPlainSection(input_, line, entry, !first, progress_, kept_);
           // The first is named only once it turns out not to be the only one.
           if (first) firstName_ = sectionPath(entry.diff.oldFile, entry.diff.newFile);
           return end;
@@ -199,6 +202,7 @@ class TSectionScan {
   TDiffFileSink& sink_;
   TTextOutput& progress_;
   const TScanRange range_;
+  const TKeptHunkRule kept_;
   TDiffFileEntry* text_ = nullptr;  // the text being read, if any
   size_t sections_ = 0;
   // The name of the first section where it is a "--- " one, for its progress line.
@@ -213,12 +217,12 @@ class TSectionScan {
 }  // namespace
 
 void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress) {
-  TSectionScan(input, sink, progress, {}).read();
+  TSectionScan(input, sink, progress, {}, {}).read();
 }
 
 TScanStop readDiffFilesIn(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress,
-                          TScanRange range) {
-  return TSectionScan(input, sink, progress, range).read();
+                          TScanRange range, const TKeptHunkRule& kept) {
+  return TSectionScan(input, sink, progress, range, kept).read();
 }
 
 namespace {
@@ -251,9 +255,14 @@ class CollectingSink : public TDiffFileSink {
 }  // namespace
 
 void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result, TTextOutput& progress) {
+  readMultipleDiffFiles(input, result, progress, {});
+}
+
+void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result, TTextOutput& progress,
+                           const TKeptHunkRule& kept) {
   result.clear();
   CollectingSink sink(result);
-  readDiffFiles(input, sink, progress);
+  readDiffFilesIn(input, sink, progress, {}, kept);
   sink.close();
 }
 

@@ -19,6 +19,9 @@
 
 namespace diffscrub {
 
+// What the passes after the reader do, as far as it keeps hunks as read (cleaning/kept_hunks).
+struct TKeptHunkRule;
+
 // Reads a whole diff section by section into `sink`. Progress lines go to `progress`.
 void readDiffFiles(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress = standardError());
 
@@ -54,12 +57,16 @@ struct TScanStop {
 };
 
 // Reads the part of a diff that `range` gives, section by section into `sink`, as readDiffFiles
-// would read it there; text before the line where it stops is complete.
+// would read it there; text before the line where it stops is complete. The hunks that the
+// passes of `kept` leave as they stand are kept as read.
 TScanStop readDiffFilesIn(TTextInput& input, TDiffFileSink& sink, TTextOutput& progress,
-                          TScanRange range);
+                          TScanRange range, const TKeptHunkRule& kept);
 
 // Reads a whole diff into `result`, replacing what it held. Progress lines go to `progress`.
 void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result,
                            TTextOutput& progress = standardError());
+// The same, with the hunks that the passes of `kept` leave as they stand kept as read.
+void readMultipleDiffFiles(TTextInput& input, TMultipleDiffFiles& result, TTextOutput& progress,
+                           const TKeptHunkRule& kept);
 
 }  // namespace diffscrub
