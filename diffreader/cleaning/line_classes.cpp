@@ -201,27 +201,41 @@ class ClassNumbering {
 
 }  // namespace
 
-TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
-  notedLines.resize(lines.size());
+bool noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
+  // Nearly every chunk is noted and then left to the plain pass, so the walk that notes the
+  // lines does nothing else (sidesOfNoted counts them where a search may follow).
+  const size_t count = lines.size();
+  notedLines.resize(count);
   TNotedLine* noted = notedLines.data();
-  size_t kinds[4] = {0, 0, 0, 0};
   bool allBorrowed = true;
-  bool strayMarker = !lines.empty() && lines.front().lineType == ltMissingNewLine;
-  bool tooLong = false;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const TLineType type = lines[k].lineType;
+  for (size_t k = 0; k < count; ++k) {
     const TLineText& text = lines[k].text;
     const bool borrowed = text.borrowed() || text.data() == nullptr;
-    tooLong = tooLong || text.size() > UINT32_MAX;
-    noted[k] = {text.data(), static_cast<uint32_t>(text.size()), type, borrowed};
-    ++kinds[type & 3];
+    noted[k] = {text.data(), static_cast<uint32_t>(text.size()), lines[k].lineType, borrowed};
     allBorrowed = allBorrowed && borrowed;
-    strayMarker = strayMarker ||
-                  (k > 0 && type == ltMissingNewLine && lines[k - 1].lineType == ltMissingNewLine);
+  }
+  return !allBorrowed;
+}
+
+TNotedChunk sidesOfNoted(const TDiffLines& lines, const TWorkingArray<TNotedLine>& noted,
+                         bool textsOwned) {
+  size_t kinds[4] = {0, 0, 0, 0};
+  bool strayMarker = false;
+  bool afterMarker = true;  // a marker in front follows no line
+  for (const TNotedLine& line : noted) {
+    ++kinds[line.type & 3];
+    const bool marker = line.type == ltMissingNewLine;
+    strayMarker = strayMarker || (marker && afterMarker);
+    afterMarker = marker;
+  }
+  // Only an owned text can be too long to note; the chunk's lines are as noted then.
+  bool tooLong = false;
+  if (textsOwned) {
+    for (const TDiffLine& line : lines) tooLong = tooLong || line.text.size() > UINT32_MAX;
   }
   const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
   const size_t newLines = kinds[ltBoth] + kinds[ltNew];
-  return {!strayMarker && !tooLong, !allBorrowed, oldLines, newLines,
+  return {!strayMarker && !tooLong, oldLines, newLines,
           oldLines > newLines ? oldLines - newLines : newLines - oldLines};
 }
 
@@ -242,7 +256,6 @@ void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(groupSlots);
   diffscrub::releaseLarge(groupClasses);
   keyMeeting.releaseLarge();
-  if (squeezed.capacity() > (size_t{1} << 20)) std::string().swap(squeezed);
 }
 
 void TChunkSides::releaseLarge() {

@@ -59,7 +59,6 @@ struct TLineClassArrays {
   TWorkingArray<uint32_t> groupSlots;
   TWorkingArray<uint32_t> groupClasses;  // of each line of the group
   TKeyMeeting keyMeeting;
-  std::string squeezed;  // a compared part without its inner whitespace
 
   void releaseLarge();
 };
@@ -74,19 +73,24 @@ struct TChunkSides {
   void releaseLarge();
 };
 
-// What noting a chunk found.
+// What a chunk's lines noted are as a whole.
 struct TNotedChunk {
   // False where a marker stands where it follows no line, or a text is too long, which
   // leaves the chunk to the plain pass.
   bool ok;
-  bool textsOwned;  // some text is the chunk's own: a pass on it would free what is noted
-  size_t oldSide;   // the lines of each side
+  size_t oldSide;  // the lines of each side
   size_t newSide;
   size_t leastChanges;  // no script has fewer: the difference of the sides' lengths
 };
 
-// Notes the chunk's lines, as they are before any pass, in `noted`.
-TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& noted);
+// Notes the chunk's lines, as they are before any pass, in `noted`: whether some text is the
+// chunk's own (a pass on it would free what is noted, and a text too long to note is so).
+bool noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& noted);
+
+// The sides of the lines noted, asked only of a chunk that a search may shorten; `textsOwned`
+// as noteChunk gave it.
+TNotedChunk sidesOfNoted(const TDiffLines& lines, const TWorkingArray<TNotedLine>& noted,
+                         bool textsOwned);
 
 // The key of each of `count` lines into `keys`, `lineAt(k)` giving its text and type: the
 // hash of its compared part, shifted up, and whether a marker follows it in the lowest bit.
@@ -99,9 +103,7 @@ void keyLines(size_t count, LineAt lineAt, size_t unendedOld, TWhiteSpaceIgnore 
   for (size_t k = 0; k < count; ++k) {
     const bool marker =
         (k + 1 < count && lineAt(k + 1).second == ltMissingNewLine) || k == unendedOld;
-    arrays.keys[k] =
-        (hashOfComparedPart(comparedBytes(lineAt(k).first, ignore, arrays.squeezed)) << 1) |
-        (marker ? 1 : 0);
+    arrays.keys[k] = (hashOfComparedLine(lineAt(k).first, ignore) << 1) | (marker ? 1 : 0);
   }
 }
 

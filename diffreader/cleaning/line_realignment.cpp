@@ -104,10 +104,10 @@ bool inputChangesShareKeys(const TDiffLines& lines, TLineClassArrays& arrays) {
   });
 }
 
-// A chunk to align: its lines noted, and its old side's last line where that ends without
-// its newline.
+// A chunk to align: its lines noted, whether some text is its own, and its old side's last
+// line where that ends without its newline.
 struct TChunkToAlign {
-  TNotedChunk noted;
+  bool textsOwned;
   size_t unendedOld;
 };
 
@@ -116,7 +116,15 @@ struct TChunkToAlign {
 std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore ignore,
                                           TOldEnding ending, TLineClassArrays& arrays) {
   const TDiffLines& lines = chunk.lines;
-  // A chunk without removed or without added lines has nothing to align, and costs nothing.
+  // With oeUnended, where each side ends; the old side's last line is then noted.
+  static_assert(noSideEnd == noNotedLine);
+  auto unendedOf = [&] { return ending == oeUnended ? sideEndsOf(lines) : TSideEnds{}; };
+  // A small chunk is noted at once, whatever it holds: the plain pass's result tells whether
+  // a search is worth more than a look at the kinds of its lines.
+  if (lines.size() <= keyMeetingFrom)
+    return TChunkToAlign{noteChunk(lines, arrays.noted), unendedOf().lastOld};
+  // A large chunk without removed or without added lines has nothing to align, and costs
+  // nothing.
   bool removed = false;
   bool added = false;
   for (const TDiffLine& line : lines) {
@@ -124,28 +132,21 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
     added = added || line.lineType == ltNew;
   }
   if (!removed || !added) return std::nullopt;
-  // With oeUnended, where each side ends; the old side's last line is then noted.
-  const TSideEnds unended = ending == oeUnended ? sideEndsOf(lines) : TSideEnds{};
-  static_assert(noSideEnd == noNotedLine);
+  const TSideEnds unended = unendedOf();
   const size_t unendedOld = unended.lastOld;
   // A large chunk that the plain pass surely cleans, or whose removed lines share no key with
   // its added ones, is left to it before its lines are noted: the pass only ever shortens the
   // input, so its result is as short as any.
-  if (lines.size() > keyMeetingFrom) {
-    if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore))
-      return std::nullopt;
-    keyLines(
-        lines.size(),
-        [&](size_t k) {
-          return std::pair{lines[k].text.view(), lines[k].lineType};
-        },
-        unendedOld, ignore, arrays);
-    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore))
-      return std::nullopt;
-  }
-  const TNotedChunk noted = noteChunk(lines, arrays.noted);
-  if (!noted.ok) return std::nullopt;
-  return TChunkToAlign{noted, unendedOld};
+  if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore)) return std::nullopt;
+  keyLines(
+      lines.size(),
+      [&](size_t k) {
+        return std::pair{lines[k].text.view(), lines[k].lineType};
+      },
+      unendedOld, ignore, arrays);
+  if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore))
+    return std::nullopt;
+  return TChunkToAlign{noteChunk(lines, arrays.noted), unendedOld};
 }
 
 // Whether a removed line of a chunk may equal one of its added lines. Without such a pair
@@ -162,26 +163,29 @@ struct TChangesLeft {
   Sharing sharing;
 };
 TChangesLeft changesLeft(const TChunk& chunk, TWhiteSpaceIgnore ignore, TRebuildArrays& arrays) {
+  // The compared parts are taken once, in the walk that counts, while they are few, each
+  // with a mark that equal parts share, so that most pairs are told apart by their marks.
+  constexpr size_t mostParts = 256;
+  arrays.removedParts.clear();
+  arrays.addedParts.clear();
   size_t removed = 0;
   size_t added = 0;
   for (const TDiffLine& line : chunk.lines) {
-    removed += line.lineType == ltOld;
-    added += line.lineType == ltNew;
+    if (line.lineType == ltOld) {
+      if (++removed <= mostParts) arrays.removedParts.push_back(markedPart(line.text, ignore));
+    } else if (line.lineType == ltNew) {
+      if (++added <= mostParts) arrays.addedParts.push_back(markedPart(line.text, ignore));
+    }
   }
   const size_t changes = removed + added;
   if (removed == 0 || added == 0) return {changes, Sharing::none};
-  if (removed * added > 256) return {changes, Sharing::unknown};
-  arrays.removedParts.clear();
-  arrays.addedParts.clear();
-  // The compared parts are taken once and compared as they stand, and where inner
-  // whitespace is ignored too, also without it.
-  for (const TDiffLine& line : chunk.lines) {
-    if (line.lineType == ltOld) arrays.removedParts.push_back(comparedPart(line.text, ignore));
-    if (line.lineType == ltNew) arrays.addedParts.push_back(comparedPart(line.text, ignore));
-  }
-  for (std::string_view removedPart : arrays.removedParts) {
-    for (std::string_view addedPart : arrays.addedParts) {
-      if (comparedPartsEqual(removedPart, addedPart, ignore)) return {changes, Sharing::some};
+  if (removed * added > mostParts) return {changes, Sharing::unknown};
+  for (const TMarkedPart& removedPart : arrays.removedParts) {
+    for (const TMarkedPart& addedPart : arrays.addedParts) {
+      if (removedPart.mark == addedPart.mark &&
+          comparedPartsEqual(removedPart.part, addedPart.part, ignore)) {
+        return {changes, Sharing::some};
+      }
     }
   }
   return {changes, Sharing::none};
@@ -239,15 +243,15 @@ void rebuild(TChunk& chunk, bool textsOwned, TCleaningWorkspace& workspace) {
 // chunk rebuilt by the script and settled.
 void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore ignore,
                 TOldEnding ending, TCleaningWorkspace& workspace) {
-  const TNotedChunk& noted = toAlign.noted;
+  const bool textsOwned = toAlign.textsOwned;
   const TWorkingArray<TNotedLine>& lines = workspace.lineClasses.noted;
   const int32_t oldCount = chunk.oldCount;
   const int32_t newCount = chunk.newCount;
   // Where every text is borrowed the pass runs on the chunk; otherwise it would free texts
   // that the noted lines point at, and it runs on a copy first.
   TChunk copy;
-  TChunk& plain = noted.textsOwned ? copy : chunk;
-  if (noted.textsOwned) {
+  TChunk& plain = textsOwned ? copy : chunk;
+  if (textsOwned) {
     copy.oldCount = oldCount;
     copy.newCount = newCount;
     copy.lines.reserve(chunk.lines.size());
@@ -257,7 +261,13 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
   settleIdenticalLines(plain, ignore, ending, workspace.pairing);
   const TChangesLeft left = changesLeft(plain, ignore, workspace.rebuild);
   std::optional<size_t> differences;
-  if (left.changes != noted.leastChanges && left.sharing != Sharing::none) {
+  // A result with both removed and added lines left, some of which may be equal: the sides
+  // of the lines noted tell whether a search may shorten it. (The pass keeps both sides'
+  // lines, so such a result has more changes than the sides' difference.)
+  const TNotedChunk noted = left.sharing == Sharing::none
+                                ? TNotedChunk{false, 0, 0, 0}
+                                : sidesOfNoted(chunk.lines, lines, textsOwned);
+  if (noted.ok && left.changes != noted.leastChanges) {
     // A large chunk has its keys from before the pass.
     if (lines.size() <= keyMeetingFrom) {
       keyLines(
@@ -272,10 +282,10 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
                                  left.changes, workspace.script);
   }
   if (!differences || *differences >= left.changes) {
-    if (noted.textsOwned) settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    if (textsOwned) settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
     return;
   }
-  rebuild(chunk, noted.textsOwned, workspace);
+  rebuild(chunk, textsOwned, workspace);
   chunk.oldCount = oldCount;
   chunk.newCount = newCount;
   settleIdenticalLines(chunk, ignore, ending, workspace.pairing);

@@ -17,8 +17,8 @@ struct TCleaningWorkspace;
 
 // The arrays of the decision and of the chunk's rebuilding in the script's order.
 struct TRebuildArrays {
-  std::vector<std::string_view> removedParts;  // what is compared of the changed lines
-  std::vector<std::string_view> addedParts;
+  std::vector<TMarkedPart> removedParts;  // what is compared of the changed lines
+  std::vector<TMarkedPart> addedParts;
   std::vector<TDiffLine> rebuilt;
 
   void releaseLarge();
