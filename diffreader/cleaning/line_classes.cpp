@@ -30,11 +30,10 @@ class ClassNumbering {
         slots_(arrays.slots),
         classes_(arrays.classes),
         classAt_(arrays.classAt),
-        keyedLines_(arrays.keyedLines),
+        groupedLines_(arrays.groupedLines),
         groupStarts_(arrays.groupStarts),
         groupNext_(arrays.groupNext),
         groupSlots_(arrays.groupSlots),
-        groupClasses_(arrays.groupClasses),
         oldLines_(sides.oldLines),
         newLines_(sides.newLines),
         oldClasses_(sides.oldClasses),
@@ -112,9 +111,10 @@ class ClassNumbering {
 
   // The classes of a large chunk's lines, into classAt_ by their positions. One table of all
   // keys would be far larger than the cache and cost a chain of misses for every line, so the
-  // lines are first put into groups by the top bits of their keys, with their keys and the
-  // parts of their texts that are compared; each group then gets a table small enough to stay
-  // in the cache, and the parts that a line is compared with are fetched a few lines ahead.
+  // lines are first put into groups by the top bits of their keys, as their positions alone
+  // (a chunk of millions of lines holds nothing more of each); each group then gets a table
+  // small enough to stay in the cache, which holds the part of the text that a key's first
+  // line compares, and each line's key, its noted line and its text are fetched ahead.
   void classesByGroups() {
     unsigned bits = 1;
     while ((noted_.size() >> bits) > linesPerGroup) ++bits;
@@ -126,55 +126,54 @@ class ClassNumbering {
     }
     for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
     groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
-    keyedLines_.resize(groupStarts_[groups]);
+    groupedLines_.resize(groupStarts_[groups]);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      const TNotedLine& line = noted_[k];
-      if (line.type == ltMissingNewLine) continue;
-      const std::string_view part = comparedPart({line.data, line.size}, ignore_);
-      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {
-          notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()), static_cast<uint32_t>(k)};
+      if (noted_[k].type == ltMissingNewLine) continue;
+      groupedLines_[groupNext_[groupOf(notedKeys_[k])]++] = static_cast<uint32_t>(k);
     }
     classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
     for (size_t g = 0; g < groups; ++g) {
-      const TKeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+      const uint32_t* positions = groupedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
-      // A slot holds the group's first line of a key, by its place in the group.
       size_t slots = 16;
       while (slots < 2 * count) slots *= 2;
       const size_t mask = slots - 1;
-      groupSlots_.assign(slots, noClass);
-      groupClasses_.resize(count);
+      groupSlots_.assign(slots, TKeySlot{0, nullptr, 0, noClass});
       auto slotOf = [&](uint64_t key) {
         size_t at = static_cast<size_t>(key >> 1) & mask;
-        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key)
-          at = (at + 1) & mask;
+        while (groupSlots_[at].cls != noClass && groupSlots_[at].key != key) at = (at + 1) & mask;
         return at;
       };
       for (size_t k = 0; k < count; ++k) {
+        if (k + 2 * ahead < count) {
+          const uint32_t later = positions[k + 2 * ahead];
+          __builtin_prefetch(&notedKeys_[later]);
+          __builtin_prefetch(&noted_[later]);
+        }
         if (k + ahead < count) {
-          const TKeyedLine& later = lines[k + ahead];
-          prefetchText(later.data, later.size);
-          const uint32_t first = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
-          if (first != noClass) prefetchText(lines[first].data, lines[first].size);
+          const uint32_t later = positions[k + ahead];
+          prefetchText(noted_[later].data, noted_[later].size);
+          const TKeySlot& first = groupSlots_[static_cast<size_t>(notedKeys_[later] >> 1) & mask];
+          if (first.cls != noClass) prefetchText(first.data, first.size);
         }
-        const TKeyedLine& line = lines[k];
-        uint32_t& first = groupSlots_[slotOf(line.key)];
+        const uint32_t position = positions[k];
+        const uint64_t key = notedKeys_[position];
+        const std::string_view part = comparedPart(textOf(noted_[position]), ignore_);
+        TKeySlot& slot = groupSlots_[slotOf(key)];
         uint32_t cls;
-        if (first == noClass) {
-          cls = newClass(line.position);
-          first = static_cast<uint32_t>(k);
-        } else if (comparedPartsEqual({lines[first].data, lines[first].size},
-                                      {line.data, line.size}, ignore_)) {
-          cls = groupClasses_[first];
+        if (slot.cls == noClass) {
+          cls = newClass(position);
+          slot = {key, part.data(), static_cast<uint32_t>(part.size()), cls};
+        } else if (comparedPartsEqual({slot.data, slot.size}, part, ignore_)) {
+          cls = slot.cls;
         } else {
-          cls = classWithText(groupClasses_[first], line.position);
+          cls = classWithText(slot.cls, position);
         }
-        groupClasses_[k] = cls;
-        classAt_[line.position] = cls;
+        classAt_[position] = cls;
       }
     }
-    releaseLarge(keyedLines_);
+    releaseLarge(groupedLines_);
   }
 
   uint32_t newClass(uint32_t position) {
@@ -188,11 +187,10 @@ class ClassNumbering {
   TWorkingArray<uint32_t>& slots_;
   TWorkingArray<TLineClass>& classes_;
   TWorkingArray<uint32_t>& classAt_;
-  TWorkingArray<TKeyedLine>& keyedLines_;
+  TWorkingArray<uint32_t>& groupedLines_;
   TWorkingArray<size_t>& groupStarts_;
   TWorkingArray<size_t>& groupNext_;
-  TWorkingArray<uint32_t>& groupSlots_;
-  TWorkingArray<uint32_t>& groupClasses_;
+  TWorkingArray<TKeySlot>& groupSlots_;
   TWorkingArray<uint32_t>& oldLines_;
   TWorkingArray<uint32_t>& newLines_;
   TWorkingArray<uint32_t>& oldClasses_;
@@ -250,11 +248,10 @@ void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(slots);
   diffscrub::releaseLarge(classes);
   diffscrub::releaseLarge(classAt);
-  diffscrub::releaseLarge(keyedLines);
+  diffscrub::releaseLarge(groupedLines);
   diffscrub::releaseLarge(groupStarts);
   diffscrub::releaseLarge(groupNext);
   diffscrub::releaseLarge(groupSlots);
-  diffscrub::releaseLarge(groupClasses);
   keyMeeting.releaseLarge();
 }
 

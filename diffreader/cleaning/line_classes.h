@@ -38,12 +38,13 @@ struct TLineClass {
   uint32_t next;
 };
 
-// A line with its key and the compared part of its text.
-struct TKeyedLine {
+// A key met in a group of lines, with the compared part of the group's first line of it and
+// that line's class.
+struct TKeySlot {
   uint64_t key;
   const char* data;
   uint32_t size;
-  uint32_t position;
+  uint32_t cls;
 };
 
 // The arrays that note a chunk's lines, key them and number their classes.
@@ -52,12 +53,11 @@ struct TLineClassArrays {
   TWorkingArray<uint64_t> keys;
   TWorkingArray<uint32_t> slots;  // the first class of each key
   TWorkingArray<TLineClass> classes;
-  TWorkingArray<uint32_t> classAt;  // of each line, where found by groups
-  TWorkingArray<TKeyedLine> keyedLines;
+  TWorkingArray<uint32_t> classAt;       // of each line, where found by groups
+  TWorkingArray<uint32_t> groupedLines;  // positions of the lines, group by group
   TWorkingArray<size_t> groupStarts;
   TWorkingArray<size_t> groupNext;
-  TWorkingArray<uint32_t> groupSlots;
-  TWorkingArray<uint32_t> groupClasses;  // of each line of the group
+  TWorkingArray<TKeySlot> groupSlots;
   TKeyMeeting keyMeeting;
 
   void releaseLarge();
