@@ -21,11 +21,13 @@ inline void prefetchText(const char* data, uint32_t size) {
 }
 
 // Numbers the classes of the lines noted, for one chunk.
+template <typename Lines>
 class ClassNumbering {
  public:
-  ClassNumbering(TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides)
+  ClassNumbering(const Lines& noted, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
+                 TChunkSides& sides)
       : ignore_(ignore),
-        noted_(arrays.noted),
+        noted_(noted),
         notedKeys_(arrays.keys),
         slots_(arrays.slots),
         classes_(arrays.classes),
@@ -34,6 +36,7 @@ class ClassNumbering {
         groupStarts_(arrays.groupStarts),
         groupNext_(arrays.groupNext),
         groupSlots_(arrays.groupSlots),
+        grownSlots_(arrays.grownSlots),
         oldLines_(sides.oldLines),
         newLines_(sides.newLines),
         oldClasses_(sides.oldClasses),
@@ -68,7 +71,7 @@ class ClassNumbering {
     size_t y = 0;
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
-      const TLineType type = noted_[k].type;
+      const TLineType type = typeOf(noted_[k]);
       if (type == ltMissingNewLine) continue;
       const uint32_t cls = grouped ? classAt_[k] : classOf(static_cast<uint32_t>(k));
       if (isOldSide(type)) oldLines_[x] = static_cast<uint32_t>(k), oldClasses_[x++] = cls;
@@ -122,13 +125,13 @@ class ClassNumbering {
     auto groupOf = [bits](uint64_t key) { return static_cast<size_t>(key >> (64 - bits)); };
     groupStarts_.assign(groups + 1, 0);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
+      if (typeOf(noted_[k]) != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
     }
     for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
     groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
     groupedLines_.resize(groupStarts_[groups]);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      if (noted_[k].type == ltMissingNewLine) continue;
+      if (typeOf(noted_[k]) == ltMissingNewLine) continue;
       groupedLines_[groupNext_[groupOf(notedKeys_[k])]++] = static_cast<uint32_t>(k);
     }
     classAt_.resize(noted_.size());
@@ -136,14 +139,23 @@ class ClassNumbering {
     for (size_t g = 0; g < groups; ++g) {
       const uint32_t* positions = groupedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
-      size_t slots = 16;
-      while (slots < 2 * count) slots *= 2;
-      const size_t mask = slots - 1;
-      groupSlots_.assign(slots, TKeySlot{0, nullptr, 0, noClass});
+      // The table grows with the keys met, which a group of many equal lines has few of.
+      constexpr TKeySlot empty{0, nullptr, 0, noClass};
+      size_t mask = 15;
+      size_t used = 0;
+      groupSlots_.assign(mask + 1, empty);
       auto slotOf = [&](uint64_t key) {
         size_t at = static_cast<size_t>(key >> 1) & mask;
         while (groupSlots_[at].cls != noClass && groupSlots_[at].key != key) at = (at + 1) & mask;
         return at;
+      };
+      auto grow = [&] {
+        grownSlots_.assign(groupSlots_.begin(), groupSlots_.end());
+        mask = 2 * mask + 1;
+        groupSlots_.assign(mask + 1, empty);
+        for (const TKeySlot& slot : grownSlots_) {
+          if (slot.cls != noClass) groupSlots_[slotOf(slot.key)] = slot;
+        }
       };
       for (size_t k = 0; k < count; ++k) {
         if (k + 2 * ahead < count) {
@@ -153,14 +165,20 @@ class ClassNumbering {
         }
         if (k + ahead < count) {
           const uint32_t later = positions[k + ahead];
-          prefetchText(noted_[later].data, noted_[later].size);
+          const std::string_view text = textOf(noted_[later]);
+          prefetchText(text.data(), static_cast<uint32_t>(text.size()));
           const TKeySlot& first = groupSlots_[static_cast<size_t>(notedKeys_[later] >> 1) & mask];
           if (first.cls != noClass) prefetchText(first.data, first.size);
         }
         const uint32_t position = positions[k];
         const uint64_t key = notedKeys_[position];
         const std::string_view part = comparedPart(textOf(noted_[position]), ignore_);
-        TKeySlot& slot = groupSlots_[slotOf(key)];
+        size_t at = slotOf(key);
+        if (groupSlots_[at].cls == noClass && 2 * ++used > mask + 1) {
+          grow();
+          at = slotOf(key);
+        }
+        TKeySlot& slot = groupSlots_[at];
         uint32_t cls;
         if (slot.cls == noClass) {
           cls = newClass(position);
@@ -182,7 +200,7 @@ class ClassNumbering {
   }
 
   const TWhiteSpaceIgnore ignore_;
-  const TWorkingArray<TNotedLine>& noted_;
+  const Lines& noted_;
   TWorkingArray<uint64_t>& notedKeys_;
   TWorkingArray<uint32_t>& slots_;
   TWorkingArray<TLineClass>& classes_;
@@ -191,6 +209,7 @@ class ClassNumbering {
   TWorkingArray<size_t>& groupStarts_;
   TWorkingArray<size_t>& groupNext_;
   TWorkingArray<TKeySlot>& groupSlots_;
+  TWorkingArray<TKeySlot>& grownSlots_;
   TWorkingArray<uint32_t>& oldLines_;
   TWorkingArray<uint32_t>& newLines_;
   TWorkingArray<uint32_t>& oldClasses_;
@@ -215,14 +234,15 @@ bool noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
   return !allBorrowed;
 }
 
-TNotedChunk sidesOfNoted(const TDiffLines& lines, const TWorkingArray<TNotedLine>& noted,
-                         bool textsOwned) {
+template <typename Lines>
+TNotedChunk sidesOfNoted(const TDiffLines& lines, const Lines& noted, bool textsOwned) {
   size_t kinds[4] = {0, 0, 0, 0};
   bool strayMarker = false;
   bool afterMarker = true;  // a marker in front follows no line
-  for (const TNotedLine& line : noted) {
-    ++kinds[line.type & 3];
-    const bool marker = line.type == ltMissingNewLine;
+  for (const auto& line : noted) {
+    const TLineType type = typeOf(line);
+    ++kinds[type & 3];
+    const bool marker = type == ltMissingNewLine;
     strayMarker = strayMarker || (marker && afterMarker);
     afterMarker = marker;
   }
@@ -237,10 +257,19 @@ TNotedChunk sidesOfNoted(const TDiffLines& lines, const TWorkingArray<TNotedLine
           oldLines > newLines ? oldLines - newLines : newLines - oldLines};
 }
 
-size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
-                 TChunkSides& sides) {
-  return ClassNumbering(ignore, arrays, sides).takeSides(chunk.oldSide, chunk.newSide);
+template <typename Lines>
+size_t takeSides(const Lines& noted, const TNotedChunk& chunk, TWhiteSpaceIgnore ignore,
+                 TLineClassArrays& arrays, TChunkSides& sides) {
+  return ClassNumbering<Lines>(noted, ignore, arrays, sides)
+      .takeSides(chunk.oldSide, chunk.newSide);
 }
+
+template TNotedChunk sidesOfNoted(const TDiffLines&, const TWorkingArray<TNotedLine>&, bool);
+template TNotedChunk sidesOfNoted(const TDiffLines&, const TDiffLines&, bool);
+template size_t takeSides(const TWorkingArray<TNotedLine>&, const TNotedChunk&, TWhiteSpaceIgnore,
+                          TLineClassArrays&, TChunkSides&);
+template size_t takeSides(const TDiffLines&, const TNotedChunk&, TWhiteSpaceIgnore,
+                          TLineClassArrays&, TChunkSides&);
 
 void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(noted);
@@ -252,6 +281,7 @@ void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(groupStarts);
   diffscrub::releaseLarge(groupNext);
   diffscrub::releaseLarge(groupSlots);
+  diffscrub::releaseLarge(grownSlots);
   keyMeeting.releaseLarge();
 }
 

@@ -30,7 +30,16 @@ struct TNotedLine {
   bool borrowed;
 };
 
+// What the steps of the re-alignment read of a line, noted or as the chunk holds it: a chunk
+// of millions of lines whose texts are all borrowed is searched as it is, without a copy.
 inline std::string_view textOf(const TNotedLine& line) { return {line.data, line.size}; }
+inline std::string_view textOf(const TDiffLine& line) { return line.text.view(); }
+inline TLineType typeOf(const TNotedLine& line) { return line.type; }
+inline TLineType typeOf(const TDiffLine& line) { return line.lineType; }
+inline bool isBorrowed(const TNotedLine& line) { return line.borrowed; }
+inline bool isBorrowed(const TDiffLine& line) {
+  return line.text.borrowed() || line.text.data() == nullptr;
+}
 
 // A class of equal lines: a line of it, and the next class of the same key.
 struct TLineClass {
@@ -58,6 +67,7 @@ struct TLineClassArrays {
   TWorkingArray<size_t> groupStarts;
   TWorkingArray<size_t> groupNext;
   TWorkingArray<TKeySlot> groupSlots;
+  TWorkingArray<TKeySlot> grownSlots;  // the slots while the table grows
   TKeyMeeting keyMeeting;
 
   void releaseLarge();
@@ -87,10 +97,10 @@ struct TNotedChunk {
 // chunk's own (a pass on it would free what is noted, and a text too long to note is so).
 bool noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& noted);
 
-// The sides of the lines noted, asked only of a chunk that a search may shorten; `textsOwned`
-// as noteChunk gave it.
-TNotedChunk sidesOfNoted(const TDiffLines& lines, const TWorkingArray<TNotedLine>& noted,
-                         bool textsOwned);
+// The sides of the lines noted (or of the chunk's lines as they are), asked only of a chunk
+// that a search may shorten; `textsOwned` as noteChunk gave it.
+template <typename Lines>
+TNotedChunk sidesOfNoted(const TDiffLines& lines, const Lines& noted, bool textsOwned);
 
 // The key of each of `count` lines into `keys`, `lineAt(k)` giving its text and type: the
 // hash of its compared part, shifted up, and whether a marker follows it in the lowest bit.
@@ -107,10 +117,11 @@ void keyLines(size_t count, LineAt lineAt, size_t unendedOld, TWhiteSpaceIgnore 
   }
 }
 
-// The two sides of the lines noted, keyed, into `sides`, with the class of equal lines of
-// each: lines of one class have equal keys and equal compared texts. Returns the number of
+// The two sides of the lines `noted` (keyed in `arrays.keys`) into `sides`, with the class of equal
+// lines of each: lines of one class have equal keys and equal compared texts. Returns the number of
 // classes.
-size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
-                 TChunkSides& sides);
+template <typename Lines>
+size_t takeSides(const Lines& noted, const TNotedChunk& chunk, TWhiteSpaceIgnore ignore,
+                 TLineClassArrays& arrays, TChunkSides& sides);
 
 }  // namespace diffscrub

@@ -102,44 +102,53 @@ inline uint64_t hashOfComparedLine(std::string_view text, TWhiteSpaceIgnore igno
 }
 
 // Whether a key of one set equals a key of another. One table of all keys would be far larger
-// than the cache for a large chunk and cost a miss for nearly every line, so the keys are first
-// sorted into groups by their top byte, and each group of the first set goes into a small table
-// that the same group of the second set looks up. Its arrays are kept from use to use.
+// than the cache and cost a miss for nearly every line, so the keys are first sorted into
+// groups by their top byte, and each group of the first set goes into a small table that the
+// same group of the second set looks up. The groups are gathered an eighth at a time, which
+// walks the keys nine times but holds only an eighth of them a second time: a chunk of
+// millions of lines has its keys held already. Its arrays are kept from use to use.
 class TKeyMeeting {
  public:
-  // Whether the sets share a key: `keys` is called twice with a function that takes each key
-  // of both sets and whether it is one of the second, so that both sets are gathered from one
-  // walk over their keys. Bit 1 of every key is taken as set, so keys that differ only there
-  // meet.
+  // Whether the sets share a key: `keys` is called with a function that takes each key of
+  // both sets and whether it is one of the second, once to count the groups and once for
+  // each eighth of them, so that both sets are gathered from walks over their keys. Bit 1
+  // of every key is taken as set, so keys that differ only there meet.
   template <typename Keys>
   bool meetSets(Keys keys) {
-    firstStarts_.fill(0);
-    secondStarts_.fill(0);
-    keys([&](uint64_t key, bool second) {
-      ++(second ? secondStarts_ : firstStarts_)[(key >> 56) + 1];
-    });
-    for (size_t g = 0; g < 256; ++g) {
-      firstStarts_[g + 1] += firstStarts_[g];
-      secondStarts_[g + 1] += secondStarts_[g];
-    }
-    std::array<size_t, 256> nextFirst;
-    std::array<size_t, 256> nextSecond;
-    std::copy(firstStarts_.begin(), firstStarts_.end() - 1, nextFirst.begin());
-    std::copy(secondStarts_.begin(), secondStarts_.end() - 1, nextSecond.begin());
-    groupedFirst_.resize(firstStarts_[256]);
-    groupedSecond_.resize(secondStarts_[256]);
-    keys([&](uint64_t key, bool second) {
-      if (second) {
-        groupedSecond_[nextSecond[key >> 56]++] = key | 2;
-      } else {
-        groupedFirst_[nextFirst[key >> 56]++] = key | 2;
-      }
-    });
+    firstCounts_.fill(0);
+    secondCounts_.fill(0);
+    keys([&](uint64_t key, bool second) { ++(second ? secondCounts_ : firstCounts_)[key >> 56]; });
     bool met = false;
-    for (size_t g = 0; g < 256 && !met; ++g) {
-      met = meetInGroup(
-          groupedFirst_.data() + firstStarts_[g], firstStarts_[g + 1] - firstStarts_[g],
-          groupedSecond_.data() + secondStarts_[g], secondStarts_[g + 1] - secondStarts_[g]);
+    constexpr size_t parts = 8;
+    constexpr size_t perPart = 256 / parts;
+    for (size_t part = 0; part < parts && !met; ++part) {
+      const size_t from = part * perPart;
+      std::array<size_t, perPart + 1> firstStarts{};
+      std::array<size_t, perPart + 1> secondStarts{};
+      for (size_t g = 0; g < perPart; ++g) {
+        firstStarts[g + 1] = firstStarts[g] + firstCounts_[from + g];
+        secondStarts[g + 1] = secondStarts[g] + secondCounts_[from + g];
+      }
+      std::array<size_t, perPart> nextFirst;
+      std::array<size_t, perPart> nextSecond;
+      std::copy(firstStarts.begin(), firstStarts.end() - 1, nextFirst.begin());
+      std::copy(secondStarts.begin(), secondStarts.end() - 1, nextSecond.begin());
+      groupedFirst_.resize(firstStarts[perPart]);
+      groupedSecond_.resize(secondStarts[perPart]);
+      keys([&](uint64_t key, bool second) {
+        const size_t g = static_cast<size_t>(key >> 56) - from;
+        if (g >= perPart) return;
+        if (second) {
+          groupedSecond_[nextSecond[g]++] = key | 2;
+        } else {
+          groupedFirst_[nextFirst[g]++] = key | 2;
+        }
+      });
+      for (size_t g = 0; g < perPart && !met; ++g) {
+        met = meetInGroup(
+            groupedFirst_.data() + firstStarts[g], firstStarts[g + 1] - firstStarts[g],
+            groupedSecond_.data() + secondStarts[g], secondStarts[g + 1] - secondStarts[g]);
+      }
     }
     diffscrub::releaseLarge(groupedFirst_);
     diffscrub::releaseLarge(groupedSecond_);
@@ -159,8 +168,8 @@ class TKeyMeeting {
 
   TWorkingArray<uint64_t> groupedFirst_;
   TWorkingArray<uint64_t> groupedSecond_;
-  std::array<size_t, 257> firstStarts_{};
-  std::array<size_t, 257> secondStarts_{};
+  std::array<size_t, 256> firstCounts_{};  // the keys of each group
+  std::array<size_t, 256> secondCounts_{};
   TWorkingArray<uint64_t> table_;
 };
 

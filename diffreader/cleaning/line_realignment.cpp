@@ -10,10 +10,13 @@
 // the best script, so a chunk that it already cleans comes out as the settled plain pass
 // leaves it. Most chunks are settled without a search: a result that leaves only removed or
 // only added lines is as short as any, and so is one whose removed lines equal none of its
-// added lines (see sharingOfChanges). The chunk's lines are
-// noted before the pass as views of their texts: where every text is borrowed from the input
-// they stay valid whatever the pass does, and the pass runs on the chunk itself; otherwise it
-// runs on a copy that borrows the chunk's texts.
+// added lines (see changesLeft). A small chunk's lines are noted before the pass as views of
+// their texts, by a walk that does nothing else, since nearly every chunk is then settled by
+// the pass alone: where every text is borrowed from the input they stay valid whatever the
+// pass does, and the pass runs on the chunk itself; otherwise it runs on a copy that borrows
+// the chunk's texts. A large chunk is not noted where all its texts are borrowed: one run of
+// the pass that gives no result tells how many changes the result has, and the search reads
+// the chunk as it is (see alignAsRead).
 //
 // The script, and the tie rule among shortest ones: the common front of the sides (short of
 // the last line, where the chunk ends with an unchanged one) and then their common back are
@@ -40,6 +43,7 @@
 
 #include "diffreader/cleaning/line_realignment.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -104,9 +108,11 @@ bool inputChangesShareKeys(const TDiffLines& lines, TLineClassArrays& arrays) {
   });
 }
 
-// A chunk to align: its lines noted, whether some text is its own, and its old side's last
-// line where that ends without its newline.
+// A chunk to align: whether its lines are noted (or left as they are, see alignAsRead),
+// whether some text is its own, and its old side's last line where that ends without its
+// newline.
 struct TChunkToAlign {
+  bool noted;
   bool textsOwned;
   size_t unendedOld;
 };
@@ -122,7 +128,7 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
   // A small chunk is noted at once, whatever it holds: the plain pass's result tells whether
   // a search is worth more than a look at the kinds of its lines.
   if (lines.size() <= keyMeetingFrom)
-    return TChunkToAlign{noteChunk(lines, arrays.noted), unendedOf().lastOld};
+    return TChunkToAlign{true, noteChunk(lines, arrays.noted), unendedOf().lastOld};
   // A large chunk without removed or without added lines has nothing to align, and costs
   // nothing.
   bool removed = false;
@@ -144,9 +150,15 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
         return std::pair{lines[k].text.view(), lines[k].lineType};
       },
       unendedOld, ignore, arrays);
-  if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore))
+  if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore)) {
+    releaseLarge(arrays.keys);  // not held while the plain pass runs
     return std::nullopt;
-  return TChunkToAlign{noteChunk(lines, arrays.noted), unendedOld};
+  }
+  // Its lines are noted only where it owns a text, which the pass would free.
+  if (std::all_of(lines.begin(), lines.end(),
+                  [](const TDiffLine& line) { return isBorrowed(line); }))
+    return TChunkToAlign{false, false, unendedOld};
+  return TChunkToAlign{true, noteChunk(lines, arrays.noted), unendedOld};
 }
 
 // Whether a removed line of a chunk may equal one of its added lines. Without such a pair
@@ -193,14 +205,14 @@ TChangesLeft changesLeft(const TChunk& chunk, TWhiteSpaceIgnore ignore, TRebuild
 
 // The sides in the script's order, into `result`: between two matches the removed lines,
 // then the added ones.
-template <typename Lines>
-void rebuildInto(const TWorkingArray<TNotedLine>& noted, const TChunkSides& sides,
-                 const std::vector<TMatch>& matches, Lines& result) {
+template <typename Source, typename Lines>
+void rebuildInto(const Source& noted, const TChunkSides& sides, const std::vector<TMatch>& matches,
+                 Lines& result) {
   auto put = [&](uint32_t position, TLineType type) {
     const std::string_view text = textOf(noted[position]);
     result.push_back(
-        {noted[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
-    if (position + 1 < noted.size() && noted[position + 1].type == ltMissingNewLine) {
+        {isBorrowed(noted[position]) ? TLineText::borrowing(text) : TLineText(text), type});
+    if (position + 1 < noted.size() && typeOf(noted[position + 1]) == ltMissingNewLine) {
       result.push_back({TLineText(), ltMissingNewLine});
     }
   };
@@ -277,7 +289,8 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
           },
           toAlign.unendedOld, ignore, workspace.lineClasses);
     }
-    const size_t classCount = takeSides(noted, ignore, workspace.lineClasses, workspace.sides);
+    const size_t classCount =
+        takeSides(lines, noted, ignore, workspace.lineClasses, workspace.sides);
     differences = findEditScript(lines, workspace.sides, classCount, toAlign.unendedOld, ignore,
                                  left.changes, workspace.script);
   }
@@ -289,6 +302,48 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
   chunk.oldCount = oldCount;
   chunk.newCount = newCount;
   settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+}
+
+// Aligns a large chunk whose texts are all borrowed as the chunk holds it, without a copy of
+// its lines: where one run of the plain pass settles it, that run tells how many changes its
+// result has and leaves the chunk as it was, the search reads the chunk's own lines (their
+// keys taken already), and the pass runs for good once it is known which result stays.
+// False, with nothing done, where the pass may need more than one run.
+bool alignAsRead(TChunk& chunk, size_t unendedOld, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                 TCleaningWorkspace& workspace) {
+  const std::optional<size_t> plainChanges =
+      changesLeftBySettling(chunk, ignore, ending, workspace.pairing);
+  if (!plainChanges) return false;
+  workspace.pairing.releaseLarge();
+  const TDiffLines& lines = chunk.lines;
+  // Where the plain result is as short as any or may not be searched, the search would not
+  // beat it; otherwise it tells.
+  const TNotedChunk sides = sidesOfNoted(lines, lines, false);
+  std::optional<size_t> differences;
+  if (sides.ok && *plainChanges != sides.leastChanges) {
+    const size_t classCount =
+        takeSides(lines, sides, ignore, workspace.lineClasses, workspace.sides);
+    differences = findEditScript(lines, workspace.sides, classCount, unendedOld, ignore,
+                                 *plainChanges, workspace.script);
+    workspace.lineClasses.releaseLarge();
+  }
+  // Each step's arrays are given back before the next one's are taken.
+  if (differences && *differences < *plainChanges) {
+    // The rebuilt lines are gathered aside, as they come from the chunk's own array.
+    std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+    rebuilt.clear();
+    rebuildInto(lines, workspace.sides, workspace.script.matches, rebuilt);
+    workspace.sides.releaseLarge();
+    workspace.script.releaseLarge();
+    chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
+                       std::make_move_iterator(rebuilt.end()));
+    rebuilt.clear();
+    releaseLarge(rebuilt);
+  }
+  workspace.sides.releaseLarge();
+  workspace.script.releaseLarge();
+  settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+  return true;
 }
 
 }  // namespace
@@ -305,6 +360,13 @@ void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
       chunkToAlign(chunk, ignore, ending, workspace.lineClasses);
   if (!toAlign) {
     settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    return;
+  }
+  if (!toAlign->noted) {
+    if (alignAsRead(chunk, toAlign->unendedOld, ignore, ending, workspace)) return;
+    alignNoted(chunk,
+               {true, noteChunk(chunk.lines, workspace.lineClasses.noted), toAlign->unendedOld},
+               ignore, ending, workspace);
     return;
   }
   alignNoted(chunk, *toAlign, ignore, ending, workspace);
