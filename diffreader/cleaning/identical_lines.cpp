@@ -34,6 +34,9 @@ namespace diffscrub {
 
 namespace {
 
+// `withoutResult`: the stripper of runWithoutResult, which notes each change of kind; the
+// pass itself does not pay for it.
+template <bool withoutResult>
 class IdenticalLineStripper {
  public:
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
@@ -55,7 +58,8 @@ class IdenticalLineStripper {
   // Returns whether the pass run again on its result could change it. It could not when
   // nothing moved and no run was left standing right before another removed line: the runs
   // left are then followed by the partners they were compared with, and compare the same.
-  bool run() {
+  // Inlined, with the scan, where the pass calls it for nearly every chunk.
+  [[gnu::always_inline]] bool run() {
     scan();
     rearrange();
     return mayChangeAgain_;
@@ -81,7 +85,7 @@ class IdenticalLineStripper {
   }
 
  private:
-  void scan() {
+  [[gnu::always_inline]] void scan() {
     order_.clear();
     run_.clear();
     deleted_.clear();
@@ -98,7 +102,7 @@ class IdenticalLineStripper {
   // Changes the kind of the line at `position`, between removed and unchanged.
   void setKind(size_t position, TLineType type) {
     lines_[position].lineType = type;
-    if (flips_ != nullptr) (*flips_)[position / 64] ^= uint64_t{1} << (position % 64);
+    if constexpr (withoutResult) (*flips_)[position / 64] ^= uint64_t{1} << (position % 64);
   }
 
   // Settles lines up to the next removed line and extends the run over the removed lines at
@@ -129,7 +133,7 @@ class IdenticalLineStripper {
       // An added partner is deleted; an unchanged one turns removed and joins the run.
       chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
       if (partner.lineType == ltNew) {
-        ++pairedWithAdded_;
+        if constexpr (withoutResult) ++pairedWithAdded_;
         if (edits_ != moved) {
           if (edits_ == none) base_ = next_;
           edits_ = deleted;
@@ -309,7 +313,7 @@ std::optional<size_t> firstToPair(const TDiffLines& lines) {
 bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
                              TPairingArrays& arrays) {
   const std::optional<size_t> first = firstToPair(chunk.lines);
-  return first && IdenticalLineStripper(chunk, ignore, ending, *first, arrays).run();
+  return first && IdenticalLineStripper<false>(chunk, ignore, ending, *first, arrays).run();
 }
 
 }  // namespace
@@ -353,7 +357,8 @@ std::optional<size_t> changesLeftBySettling(TChunk& chunk, TWhiteSpaceIgnore ign
   const std::optional<size_t> first = firstToPair(chunk.lines);
   if (!first) return changes;
   const auto [paired, mayChangeAgain] =
-      IdenticalLineStripper(chunk, ignore, ending, *first, arrays).runWithoutResult(arrays.flips);
+      IdenticalLineStripper<true>(chunk, ignore, ending, *first, arrays)
+          .runWithoutResult(arrays.flips);
   if (mayChangeAgain) return std::nullopt;
   return changes - 2 * paired;
 }
