@@ -104,14 +104,14 @@ inline uint64_t hashOfComparedLine(std::string_view text, TWhiteSpaceIgnore igno
 // Whether a key of one set equals a key of another. One table of all keys would be far larger
 // than the cache and cost a miss for nearly every line, so the keys are first sorted into
 // groups by their top byte, and each group of the first set goes into a small table that the
-// same group of the second set looks up. The groups are gathered an eighth at a time, which
-// walks the keys nine times but holds only an eighth of them a second time: a chunk of
+// same group of the second set looks up. The groups are gathered a quarter at a time, which
+// walks the keys five times but holds only a quarter of them a second time: a chunk of
 // millions of lines has its keys held already. Its arrays are kept from use to use.
 class TKeyMeeting {
  public:
   // Whether the sets share a key: `keys` is called with a function that takes each key of
   // both sets and whether it is one of the second, once to count the groups and once for
-  // each eighth of them, so that both sets are gathered from walks over their keys. Bit 1
+  // each quarter of them, so that both sets are gathered from walks over their keys. Bit 1
   // of every key is taken as set, so keys that differ only there meet.
   template <typename Keys>
   bool meetSets(Keys keys) {
@@ -119,7 +119,7 @@ class TKeyMeeting {
     secondCounts_.fill(0);
     keys([&](uint64_t key, bool second) { ++(second ? secondCounts_ : firstCounts_)[key >> 56]; });
     bool met = false;
-    constexpr size_t parts = 8;
+    constexpr size_t parts = 4;
     constexpr size_t perPart = 256 / parts;
     for (size_t part = 0; part < parts && !met; ++part) {
       const size_t from = part * perPart;
