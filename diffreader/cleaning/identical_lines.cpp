@@ -21,9 +21,6 @@
 #include "diffreader/cleaning/identical_lines.h"
 
 #include <algorithm>
-#include <bit>
-#include <optional>
-#include <utility>
 
 #include "diffreader/cleaning/line_comparison.h"
 #include "diffreader/cleaning/pass_forms.h"
@@ -34,9 +31,6 @@ namespace diffscrub {
 
 namespace {
 
-// `withoutResult`: the stripper of runWithoutResult, which notes each change of kind; the
-// pass itself does not pay for it.
-template <bool withoutResult>
 class IdenticalLineStripper {
  public:
   // `firstRemoved` is the position of the first removed line; nothing before it changes.
@@ -58,34 +52,7 @@ class IdenticalLineStripper {
   // Returns whether the pass run again on its result could change it. It could not when
   // nothing moved and no run was left standing right before another removed line: the runs
   // left are then followed by the partners they were compared with, and compare the same.
-  // Inlined, with the scan, where the pass calls it for nearly every chunk.
-  [[gnu::always_inline]] bool run() {
-    scan();
-    rearrange();
-    return mayChangeAgain_;
-  }
-
-  // The scan of run() without its result: every line and the counters are put back as they
-  // were. Returns how many removed lines paired with an added one, and whether the pass run
-  // again on its result could change it.
-  std::pair<size_t, bool> runWithoutResult(std::vector<uint64_t>& flips) {
-    const int32_t newCount = chunk_.newCount;
-    flips_ = &flips;
-    flips.assign((count_ + 63) / 64, 0);
-    scan();
-    // Only removed and unchanged lines change kind, each time from one to the other.
-    for (size_t word = 0; word < flips.size(); ++word) {
-      for (uint64_t bits = flips[word]; bits != 0; bits &= bits - 1) {
-        TDiffLine& line = lines_[word * 64 + static_cast<size_t>(std::countr_zero(bits))];
-        line.lineType = line.lineType == ltOld ? ltBoth : ltOld;
-      }
-    }
-    chunk_.newCount = newCount;
-    return {pairedWithAdded_, mayChangeAgain_};
-  }
-
- private:
-  [[gnu::always_inline]] void scan() {
+  bool run() {
     order_.clear();
     run_.clear();
     deleted_.clear();
@@ -97,14 +64,11 @@ class IdenticalLineStripper {
       settleRun();  // the rest of the run stays removed; the scan goes on at j
     }
     settleRun();
+    rearrange();
+    return mayChangeAgain_;
   }
 
-  // Changes the kind of the line at `position`, between removed and unchanged.
-  void setKind(size_t position, TLineType type) {
-    lines_[position].lineType = type;
-    if constexpr (withoutResult) (*flips_)[position / 64] ^= uint64_t{1} << (position % 64);
-  }
-
+ private:
   // Settles lines up to the next removed line and extends the run over the removed lines at
   // j. False when the scan or the run has reached the end of the chunk.
   bool scanRun() {
@@ -126,14 +90,13 @@ class IdenticalLineStripper {
     while (!runEmpty() && isPartnerKind(lines_[next_].lineType) && !followedByMarker(next_) &&
            mayPair(run_[runFront_], next_) &&
            linesEqual(front().text, lines_[next_].text, ignore_)) {
-      setKind(run_[runFront_], ltBoth);  // removed -> unchanged: one more new-side line
+      front().lineType = ltBoth;  // removed -> unchanged: one more new-side line
       chunk_.newCount = wrappingAdd(chunk_.newCount, 1);
       settle(run_[runFront_++]);
       TDiffLine& partner = lines_[next_];
       // An added partner is deleted; an unchanged one turns removed and joins the run.
       chunk_.newCount = wrappingSubtract(chunk_.newCount, 1);
       if (partner.lineType == ltNew) {
-        if constexpr (withoutResult) ++pairedWithAdded_;
         if (edits_ != moved) {
           if (edits_ == none) base_ = next_;
           edits_ = deleted;
@@ -142,7 +105,7 @@ class IdenticalLineStripper {
         ++next_;
         exchanges_.clear();
       } else {
-        setKind(next_, ltOld);
+        partner.lineType = ltOld;
         exchanges_.push_back({run_[runFront_ - 1], next_});
         while (next_ < count_ && lines_[next_].lineType == ltOld) run_.push_back(next_++);
         if (next_ == count_) {
@@ -163,8 +126,8 @@ class IdenticalLineStripper {
   // leaves the counters as they were and moves no line.
   void undoExchanges() {
     for (auto exchange = exchanges_.rbegin(); exchange != exchanges_.rend(); ++exchange) {
-      setKind(exchange->partner, ltBoth);
-      setKind(exchange->front, ltOld);
+      lines_[exchange->partner].lineType = ltBoth;
+      lines_[exchange->front].lineType = ltOld;
     }
   }
 
@@ -291,29 +254,24 @@ class IdenticalLineStripper {
   static constexpr size_t none_ = SIZE_MAX;
   size_t lastOld_ = none_;  // set only where the old side ends without its newline
   size_t lastNew_ = none_;
-  size_t pairedWithAdded_ = 0;
-  std::vector<uint64_t>* flips_ = nullptr;  // lines whose kind changed, without a result
 };
 
 }  // namespace
 
 namespace {
 
-// The position of the chunk's first removed line where the pass has anything to pair (a
-// removed line followed by another kind), or none.
-std::optional<size_t> firstToPair(const TDiffLines& lines) {
+bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                             TPairingArrays& arrays) {
+  // A chunk where no removed line is followed by another kind has nothing to pair.
+  const TDiffLines& lines = chunk.lines;
   size_t first = 0;
   while (first < lines.size() && lines[first].lineType != ltOld) ++first;
   for (size_t k = first; k + 1 < lines.size(); ++k) {
-    if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) return first;
+    if (lines[k].lineType == ltOld && lines[k + 1].lineType != ltOld) {
+      return IdenticalLineStripper(chunk, ignore, ending, first, arrays).run();
+    }
   }
-  return std::nullopt;
-}
-
-bool stripIdenticalLinesOnce(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
-                             TPairingArrays& arrays) {
-  const std::optional<size_t> first = firstToPair(chunk.lines);
-  return first && IdenticalLineStripper<false>(chunk, ignore, ending, *first, arrays).run();
+  return false;
 }
 
 }  // namespace
@@ -324,7 +282,6 @@ void TPairingArrays::releaseLarge() {
   diffscrub::releaseLarge(run);
   diffscrub::releaseLarge(settled);
   diffscrub::releaseLarge(exchanges);
-  diffscrub::releaseLarge(flips);
 }
 
 void stripIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
@@ -347,20 +304,6 @@ void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding en
   for (int round = 0;
        round < settleRounds && stripIdenticalLinesOnce(chunk, ignore, ending, arrays); ++round) {
   }
-}
-
-std::optional<size_t> changesLeftBySettling(TChunk& chunk, TWhiteSpaceIgnore ignore,
-                                            TOldEnding ending, TPairingArrays& arrays) {
-  size_t changes = 0;
-  for (const TDiffLine& line : chunk.lines)
-    changes += line.lineType == ltOld || line.lineType == ltNew;
-  const std::optional<size_t> first = firstToPair(chunk.lines);
-  if (!first) return changes;
-  const auto [paired, mayChangeAgain] =
-      IdenticalLineStripper<true>(chunk, ignore, ending, *first, arrays)
-          .runWithoutResult(arrays.flips);
-  if (mayChangeAgain) return std::nullopt;
-  return changes - 2 * paired;
 }
 
 namespace {

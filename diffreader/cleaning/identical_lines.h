@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "diffreader/cleaning/line_comparison.h"
@@ -31,7 +30,6 @@ struct TPairingArrays {
   std::vector<size_t> run;           // positions of the removed run
   std::vector<TDiffLine> settled;    // the settled lines while they are put in order
   std::vector<TExchange> exchanges;  // since the run last paired with an added line
-  std::vector<uint64_t> flips;       // a bit for each line whose kind changed, without a result
 
   // Gives back the arrays that a large chunk grew.
   void releaseLarge();
@@ -65,13 +63,5 @@ constexpr int settleRounds = 16;
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
                           TPairingArrays& arrays);
 void settleIdenticalLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending = oeAsWritten);
-
-// How many removed and added lines settleIdenticalLines leaves of the chunk, where one run of
-// the pass settles it (none where that run may leave work for another): found by that run
-// without its result, so that a chunk of millions of lines needs no copy to compare it with
-// what else may become of it. The chunk is as it was afterwards; while the run goes on, its
-// lines change kind in place.
-std::optional<size_t> changesLeftBySettling(TChunk& chunk, TWhiteSpaceIgnore ignore,
-                                            TOldEnding ending, TPairingArrays& arrays);
 
 }  // namespace diffscrub

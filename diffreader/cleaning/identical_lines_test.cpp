@@ -1,10 +1,5 @@
-#include "diffreader/cleaning/identical_lines.h"
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "diffreader/diff_filtering.h"
@@ -128,47 +123,6 @@ TEST(StripIdenticalLinesTest, FileAndSetFormsVisitEveryChunk) {
   EXPECT_EQ(files[0].diff.chunks[0], chunkOf(1, 1, 1, 1, {" x"}));
   EXPECT_EQ(files[0].diff.chunks[1], chunkOf(9, 1, 9, 1, {" y"}));
   EXPECT_EQ(files[1].diff.chunks[0], chunkOf(1, 1, 1, 1, {" z"}));
-}
-
-TEST(SettleIdenticalLinesTest, CountsWhatOneRunLeavesAndPutsTheChunkBack) {
-  auto changes = [](const TChunk& chunk) {
-    size_t count = 0;
-    for (const TDiffLine& line : chunk.lines)
-      count += line.lineType == ltOld || line.lineType == ltNew;
-    return count;
-  };
-  TPairingArrays arrays;
-  // A run left right before another removed line may pair when the pass runs again.
-  TChunk again = chunkOf(1, 3, 1, 1, {"-a", "-b", "+a", "-c"});
-  EXPECT_EQ(changesLeftBySettling(again, {}, oeAsWritten, arrays), std::nullopt);
-  EXPECT_EQ(again, chunkOf(1, 3, 1, 1, {"-a", "-b", "+a", "-c"}));
-  // Random chunks of few texts, so that pairs, swaps, exchanges and their undoing all occur.
-  uint32_t state = 7;
-  auto next = [&](uint32_t below) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 16) % below;
-  };
-  size_t counted = 0;
-  for (int round = 0; round < 3000; ++round) {
-    TChunk chunk{1, 20, 1, 20, {}};
-    const uint32_t size = 1 + next(12);
-    for (uint32_t k = 0; k < size; ++k) {
-      const TLineType type = std::array{ltOld, ltNew, ltBoth}[next(3)];
-      chunk.lines.push_back({TLineText(next(2) == 0 ? "a" : "b"), type});
-    }
-    if (next(4) == 0) chunk.lines.push_back({TLineText(), ltMissingNewLine});
-    const TOldEnding ending = next(2) == 0 ? oeAsWritten : oeUnended;
-    TChunk probe = chunk;
-    const std::optional<size_t> left = changesLeftBySettling(probe, {}, ending, arrays);
-    EXPECT_EQ(probe, chunk) << round;
-    TChunk settled = chunk;
-    settleIdenticalLines(settled, {}, ending, arrays);
-    if (left) {
-      ++counted;
-      EXPECT_EQ(*left, changes(settled)) << round;
-    }
-  }
-  EXPECT_GT(counted, 2000u);
 }
 
 TEST(LineEditsTest, KeepCountersByTheDifferenceTheyMake) {

@@ -14,9 +14,9 @@
 // their texts, by a walk that does nothing else, since nearly every chunk is then settled by
 // the pass alone: where every text is borrowed from the input they stay valid whatever the
 // pass does, and the pass runs on the chunk itself; otherwise it runs on a copy that borrows
-// the chunk's texts. A large chunk is not noted where all its texts are borrowed: one run of
-// the pass that gives no result tells how many changes the result has, and the search reads
-// the chunk as it is (see alignAsRead).
+// the chunk's texts. A large chunk is not noted where all its texts are borrowed: the search
+// reads the chunk as it is before the pass, and a script that may beat the pass waits aside
+// (see alignAsRead).
 //
 // The script, and the tie rule among shortest ones: the common front of the sides (short of
 // the last line, where the chunk ends with an unchanged one) and then their common back are
@@ -305,45 +305,50 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
 }
 
 // Aligns a large chunk whose texts are all borrowed as the chunk holds it, without a copy of
-// its lines: where one run of the plain pass settles it, that run tells how many changes its
-// result has and leaves the chunk as it was, the search reads the chunk's own lines (their
-// keys taken already), and the pass runs for good once it is known which result stays.
-// False, with nothing done, where the pass may need more than one run.
-bool alignAsRead(TChunk& chunk, size_t unendedOld, TWhiteSpaceIgnore ignore, TOldEnding ending,
+// its lines: the search reads the chunk's own lines (their keys taken already) before the
+// plain pass changes them, with the input's changes as the bound that the pass can only
+// lower, and a script that may beat the pass is rebuilt aside; then the pass runs, and the
+// script takes the chunk's place where it has fewer changes than the pass left.
+void alignAsRead(TChunk& chunk, size_t unendedOld, TWhiteSpaceIgnore ignore, TOldEnding ending,
                  TCleaningWorkspace& workspace) {
-  const std::optional<size_t> plainChanges =
-      changesLeftBySettling(chunk, ignore, ending, workspace.pairing);
-  if (!plainChanges) return false;
-  workspace.pairing.releaseLarge();
   const TDiffLines& lines = chunk.lines;
-  // Where the plain result is as short as any or may not be searched, the search would not
-  // beat it; otherwise it tells.
   const TNotedChunk sides = sidesOfNoted(lines, lines, false);
+  size_t inputChanges = 0;
+  for (const TDiffLine& line : lines)
+    inputChanges += line.lineType == ltOld || line.lineType == ltNew;
+  // Where no script can have fewer changes than the sides' difference, none beats the pass.
   std::optional<size_t> differences;
-  if (sides.ok && *plainChanges != sides.leastChanges) {
+  if (sides.ok && inputChanges != sides.leastChanges) {
     const size_t classCount =
         takeSides(lines, sides, ignore, workspace.lineClasses, workspace.sides);
     differences = findEditScript(lines, workspace.sides, classCount, unendedOld, ignore,
-                                 *plainChanges, workspace.script);
-    workspace.lineClasses.releaseLarge();
+                                 inputChanges, workspace.script);
   }
+  workspace.lineClasses.releaseLarge();
   // Each step's arrays are given back before the next one's are taken.
-  if (differences && *differences < *plainChanges) {
-    // The rebuilt lines are gathered aside, as they come from the chunk's own array.
-    std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
-    rebuilt.clear();
-    rebuildInto(lines, workspace.sides, workspace.script.matches, rebuilt);
-    workspace.sides.releaseLarge();
-    workspace.script.releaseLarge();
-    chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
-                       std::make_move_iterator(rebuilt.end()));
-    rebuilt.clear();
-    releaseLarge(rebuilt);
-  }
+  std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+  rebuilt.clear();
+  const bool mayBeat = differences && *differences < inputChanges;
+  if (mayBeat) rebuildInto(lines, workspace.sides, workspace.script.matches, rebuilt);
   workspace.sides.releaseLarge();
   workspace.script.releaseLarge();
+  const int32_t oldCount = chunk.oldCount;
+  const int32_t newCount = chunk.newCount;
   settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
-  return true;
+  if (mayBeat) {
+    size_t plainChanges = 0;
+    for (const TDiffLine& line : chunk.lines)
+      plainChanges += line.lineType == ltOld || line.lineType == ltNew;
+    if (*differences < plainChanges) {
+      chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
+                         std::make_move_iterator(rebuilt.end()));
+      chunk.oldCount = oldCount;
+      chunk.newCount = newCount;
+      settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    }
+  }
+  rebuilt.clear();
+  releaseLarge(rebuilt);
 }
 
 }  // namespace
@@ -363,10 +368,7 @@ void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
     return;
   }
   if (!toAlign->noted) {
-    if (alignAsRead(chunk, toAlign->unendedOld, ignore, ending, workspace)) return;
-    alignNoted(chunk,
-               {true, noteChunk(chunk.lines, workspace.lineClasses.noted), toAlign->unendedOld},
-               ignore, ending, workspace);
+    alignAsRead(chunk, toAlign->unendedOld, ignore, ending, workspace);
     return;
   }
   alignNoted(chunk, *toAlign, ignore, ending, workspace);
