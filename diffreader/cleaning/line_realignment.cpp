@@ -242,8 +242,9 @@ void rebuild(TChunk& chunk, bool textsOwned, TCleaningWorkspace& workspace) {
     rebuildInto(noted, workspace.sides, workspace.script.matches, chunk.lines);
     return;
   }
-  std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+  TWorkingArray<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
   rebuilt.clear();
+  rebuilt.reserve(chunk.lines.size());
   rebuildInto(noted, workspace.sides, workspace.script.matches, rebuilt);
   chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
                      std::make_move_iterator(rebuilt.end()));
@@ -326,9 +327,12 @@ void alignAsRead(TChunk& chunk, size_t unendedOld, TWhiteSpaceIgnore ignore, TOl
   }
   workspace.lineClasses.releaseLarge();
   // Each step's arrays are given back before the next one's are taken.
-  std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+  TWorkingArray<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
   rebuilt.clear();
   const bool mayBeat = differences && *differences < inputChanges;
+  // A script with fewer changes than the input has more matches than it has unchanged lines,
+  // so no more lines.
+  if (mayBeat) rebuilt.reserve(lines.size());
   if (mayBeat) rebuildInto(lines, workspace.sides, workspace.script.matches, rebuilt);
   workspace.sides.releaseLarge();
   workspace.script.releaseLarge();

@@ -9,6 +9,7 @@
 
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/cleaning/working_arrays.h"
 #include "diffreader/diff_model.h"
 
 namespace diffscrub {
@@ -19,7 +20,7 @@ struct TCleaningWorkspace;
 struct TRebuildArrays {
   std::vector<TMarkedPart> removedParts;  // what is compared of the changed lines
   std::vector<TMarkedPart> addedParts;
-  std::vector<TDiffLine> rebuilt;
+  TWorkingArray<TDiffLine> rebuilt;
 
   void releaseLarge();
 };
