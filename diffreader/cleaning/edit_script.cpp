@@ -54,8 +54,9 @@ size_t keepSymbols(const TWorkingArray<uint32_t>& symbolOfClass, TWorkingArray<u
 
 }  // namespace
 
-std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TChunkSides& sides,
-                                     size_t classCount, size_t unendedOld, TWhiteSpaceIgnore ignore,
+template <typename Lines>
+std::optional<size_t> findEditScript(const Lines& noted, TChunkSides& sides, size_t classCount,
+                                     size_t unendedOld, TWhiteSpaceIgnore ignore,
                                      size_t plainChanges, TScriptArrays& arrays) {
   TWorkingArray<uint32_t>& oldClasses = sides.oldClasses;
   TWorkingArray<uint32_t>& newClasses = sides.newClasses;
@@ -65,11 +66,11 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
   // back keeps it unchanged: a hunk that ends in a change reads as one at the end of its
   // file. (Where it begins with one, the front keeps it.)
   size_t last = noted.size();
-  while (last > 0 && noted[last - 1].type == ltMissingNewLine) --last;
-  const bool endsUnchanged = last > 0 && noted[last - 1].type == ltBoth;
+  while (last > 0 && typeOf(noted[last - 1]) == ltMissingNewLine) --last;
+  const bool endsUnchanged = last > 0 && typeOf(noted[last - 1]) == ltBoth;
   // The old side's last line, removed and without its newline, matches the new side's last
   // line by its text, its class being its own; the front stops short of the two as well.
-  const bool lastLinesMatch = unendedOld != noNotedLine && noted[unendedOld].type == ltOld &&
+  const bool lastLinesMatch = unendedOld != noNotedLine && typeOf(noted[unendedOld]) == ltOld &&
                               linesEqual(textOf(noted[sides.oldLines[n - 1]]),
                                          textOf(noted[sides.newLines[m - 1]]), ignore);
   const size_t frontLimit = std::min(n, m) - (endsUnchanged || lastLinesMatch ? 1 : 0);
@@ -132,6 +133,12 @@ std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TCh
   }
   return lines - 2 * arrays.matches.size();
 }
+
+template std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>&, TChunkSides&,
+                                              size_t, size_t, TWhiteSpaceIgnore, size_t,
+                                              TScriptArrays&);
+template std::optional<size_t> findEditScript(const TDiffLines&, TChunkSides&, size_t, size_t,
+                                              TWhiteSpaceIgnore, size_t, TScriptArrays&);
 
 void TScriptArrays::releaseLarge() {
   diffscrub::releaseLarge(sidesOfClass);

@@ -32,8 +32,9 @@ struct TScriptArrays {
 // classes are used up), its matches in `arrays.matches` as positions on the sides: the number
 // of its differences, or none where no script can have fewer than `plainChanges`. The line at
 // `unendedOld` (or noNotedLine) is the old side's last, without its newline.
-std::optional<size_t> findEditScript(const TWorkingArray<TNotedLine>& noted, TChunkSides& sides,
-                                     size_t classCount, size_t unendedOld, TWhiteSpaceIgnore ignore,
+template <typename Lines>
+std::optional<size_t> findEditScript(const Lines& noted, TChunkSides& sides, size_t classCount,
+                                     size_t unendedOld, TWhiteSpaceIgnore ignore,
                                      size_t plainChanges, TScriptArrays& arrays);
 
 }  // namespace diffscrub

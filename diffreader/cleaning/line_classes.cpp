@@ -21,20 +21,22 @@ inline void prefetchText(const char* data, uint32_t size) {
 }
 
 // Numbers the classes of the lines noted, for one chunk.
+template <typename Lines>
 class ClassNumbering {
  public:
-  ClassNumbering(TWhiteSpaceIgnore ignore, TLineClassArrays& arrays, TChunkSides& sides)
+  ClassNumbering(const Lines& noted, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
+                 TChunkSides& sides)
       : ignore_(ignore),
-        noted_(arrays.noted),
+        noted_(noted),
         notedKeys_(arrays.keys),
         slots_(arrays.slots),
         classes_(arrays.classes),
         classAt_(arrays.classAt),
-        keyedLines_(arrays.keyedLines),
+        groupedLines_(arrays.groupedLines),
         groupStarts_(arrays.groupStarts),
         groupNext_(arrays.groupNext),
         groupSlots_(arrays.groupSlots),
-        groupClasses_(arrays.groupClasses),
+        grownSlots_(arrays.grownSlots),
         oldLines_(sides.oldLines),
         newLines_(sides.newLines),
         oldClasses_(sides.oldClasses),
@@ -69,7 +71,7 @@ class ClassNumbering {
     size_t y = 0;
     for (size_t k = 0; k < noted_.size(); ++k) {
       // A marker is on neither side.
-      const TLineType type = noted_[k].type;
+      const TLineType type = typeOf(noted_[k]);
       if (type == ltMissingNewLine) continue;
       const uint32_t cls = grouped ? classAt_[k] : classOf(static_cast<uint32_t>(k));
       if (isOldSide(type)) oldLines_[x] = static_cast<uint32_t>(k), oldClasses_[x++] = cls;
@@ -112,9 +114,10 @@ class ClassNumbering {
 
   // The classes of a large chunk's lines, into classAt_ by their positions. One table of all
   // keys would be far larger than the cache and cost a chain of misses for every line, so the
-  // lines are first put into groups by the top bits of their keys, with their keys and the
-  // parts of their texts that are compared; each group then gets a table small enough to stay
-  // in the cache, and the parts that a line is compared with are fetched a few lines ahead.
+  // lines are first put into groups by the top bits of their keys, as their positions alone
+  // (a chunk of millions of lines holds nothing more of each); each group then gets a table
+  // small enough to stay in the cache, which holds the part of the text that a key's first
+  // line compares, and each line's key, its noted line and its text are fetched ahead.
   void classesByGroups() {
     unsigned bits = 1;
     while ((noted_.size() >> bits) > linesPerGroup) ++bits;
@@ -122,59 +125,73 @@ class ClassNumbering {
     auto groupOf = [bits](uint64_t key) { return static_cast<size_t>(key >> (64 - bits)); };
     groupStarts_.assign(groups + 1, 0);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      if (noted_[k].type != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
+      if (typeOf(noted_[k]) != ltMissingNewLine) ++groupStarts_[groupOf(notedKeys_[k]) + 1];
     }
     for (size_t g = 0; g < groups; ++g) groupStarts_[g + 1] += groupStarts_[g];
     groupNext_.assign(groupStarts_.begin(), groupStarts_.end() - 1);
-    keyedLines_.resize(groupStarts_[groups]);
+    groupedLines_.resize(groupStarts_[groups]);
     for (size_t k = 0; k < noted_.size(); ++k) {
-      const TNotedLine& line = noted_[k];
-      if (line.type == ltMissingNewLine) continue;
-      const std::string_view part = comparedPart({line.data, line.size}, ignore_);
-      keyedLines_[groupNext_[groupOf(notedKeys_[k])]++] = {
-          notedKeys_[k], part.data(), static_cast<uint32_t>(part.size()), static_cast<uint32_t>(k)};
+      if (typeOf(noted_[k]) == ltMissingNewLine) continue;
+      groupedLines_[groupNext_[groupOf(notedKeys_[k])]++] = static_cast<uint32_t>(k);
     }
     classAt_.resize(noted_.size());
     constexpr size_t ahead = 8;
     for (size_t g = 0; g < groups; ++g) {
-      const TKeyedLine* lines = keyedLines_.data() + groupStarts_[g];
+      const uint32_t* positions = groupedLines_.data() + groupStarts_[g];
       const size_t count = groupStarts_[g + 1] - groupStarts_[g];
-      // A slot holds the group's first line of a key, by its place in the group.
-      size_t slots = 16;
-      while (slots < 2 * count) slots *= 2;
-      const size_t mask = slots - 1;
-      groupSlots_.assign(slots, noClass);
-      groupClasses_.resize(count);
+      // The table grows with the keys met, which a group of many equal lines has few of.
+      constexpr TKeySlot empty{0, nullptr, 0, noClass};
+      size_t mask = 15;
+      size_t used = 0;
+      groupSlots_.assign(mask + 1, empty);
       auto slotOf = [&](uint64_t key) {
         size_t at = static_cast<size_t>(key >> 1) & mask;
-        while (groupSlots_[at] != noClass && lines[groupSlots_[at]].key != key)
-          at = (at + 1) & mask;
+        while (groupSlots_[at].cls != noClass && groupSlots_[at].key != key) at = (at + 1) & mask;
         return at;
       };
+      auto grow = [&] {
+        grownSlots_.assign(groupSlots_.begin(), groupSlots_.end());
+        mask = 2 * mask + 1;
+        groupSlots_.assign(mask + 1, empty);
+        for (const TKeySlot& slot : grownSlots_) {
+          if (slot.cls != noClass) groupSlots_[slotOf(slot.key)] = slot;
+        }
+      };
       for (size_t k = 0; k < count; ++k) {
+        if (k + 2 * ahead < count) {
+          const uint32_t later = positions[k + 2 * ahead];
+          __builtin_prefetch(&notedKeys_[later]);
+          __builtin_prefetch(&noted_[later]);
+        }
         if (k + ahead < count) {
-          const TKeyedLine& later = lines[k + ahead];
-          prefetchText(later.data, later.size);
-          const uint32_t first = groupSlots_[static_cast<size_t>(later.key >> 1) & mask];
-          if (first != noClass) prefetchText(lines[first].data, lines[first].size);
+          const uint32_t later = positions[k + ahead];
+          const std::string_view text = textOf(noted_[later]);
+          prefetchText(text.data(), static_cast<uint32_t>(text.size()));
+          const TKeySlot& first = groupSlots_[static_cast<size_t>(notedKeys_[later] >> 1) & mask];
+          if (first.cls != noClass) prefetchText(first.data, first.size);
         }
-        const TKeyedLine& line = lines[k];
-        uint32_t& first = groupSlots_[slotOf(line.key)];
+        const uint32_t position = positions[k];
+        const uint64_t key = notedKeys_[position];
+        const std::string_view part = comparedPart(textOf(noted_[position]), ignore_);
+        size_t at = slotOf(key);
+        if (groupSlots_[at].cls == noClass && 2 * ++used > mask + 1) {
+          grow();
+          at = slotOf(key);
+        }
+        TKeySlot& slot = groupSlots_[at];
         uint32_t cls;
-        if (first == noClass) {
-          cls = newClass(line.position);
-          first = static_cast<uint32_t>(k);
-        } else if (comparedPartsEqual({lines[first].data, lines[first].size},
-                                      {line.data, line.size}, ignore_)) {
-          cls = groupClasses_[first];
+        if (slot.cls == noClass) {
+          cls = newClass(position);
+          slot = {key, part.data(), static_cast<uint32_t>(part.size()), cls};
+        } else if (comparedPartsEqual({slot.data, slot.size}, part, ignore_)) {
+          cls = slot.cls;
         } else {
-          cls = classWithText(groupClasses_[first], line.position);
+          cls = classWithText(slot.cls, position);
         }
-        groupClasses_[k] = cls;
-        classAt_[line.position] = cls;
+        classAt_[position] = cls;
       }
     }
-    releaseLarge(keyedLines_);
+    releaseLarge(groupedLines_);
   }
 
   uint32_t newClass(uint32_t position) {
@@ -183,16 +200,16 @@ class ClassNumbering {
   }
 
   const TWhiteSpaceIgnore ignore_;
-  const TWorkingArray<TNotedLine>& noted_;
+  const Lines& noted_;
   TWorkingArray<uint64_t>& notedKeys_;
   TWorkingArray<uint32_t>& slots_;
   TWorkingArray<TLineClass>& classes_;
   TWorkingArray<uint32_t>& classAt_;
-  TWorkingArray<TKeyedLine>& keyedLines_;
+  TWorkingArray<uint32_t>& groupedLines_;
   TWorkingArray<size_t>& groupStarts_;
   TWorkingArray<size_t>& groupNext_;
-  TWorkingArray<uint32_t>& groupSlots_;
-  TWorkingArray<uint32_t>& groupClasses_;
+  TWorkingArray<TKeySlot>& groupSlots_;
+  TWorkingArray<TKeySlot>& grownSlots_;
   TWorkingArray<uint32_t>& oldLines_;
   TWorkingArray<uint32_t>& newLines_;
   TWorkingArray<uint32_t>& oldClasses_;
@@ -201,34 +218,58 @@ class ClassNumbering {
 
 }  // namespace
 
-TNotedChunk noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
-  notedLines.resize(lines.size());
+bool noteChunk(const TDiffLines& lines, TWorkingArray<TNotedLine>& notedLines) {
+  // Nearly every chunk is noted and then left to the plain pass, so the walk that notes the
+  // lines does nothing else (sidesOfNoted counts them where a search may follow).
+  const size_t count = lines.size();
+  notedLines.resize(count);
   TNotedLine* noted = notedLines.data();
-  size_t kinds[4] = {0, 0, 0, 0};
   bool allBorrowed = true;
-  bool strayMarker = !lines.empty() && lines.front().lineType == ltMissingNewLine;
-  bool tooLong = false;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const TLineType type = lines[k].lineType;
+  for (size_t k = 0; k < count; ++k) {
     const TLineText& text = lines[k].text;
     const bool borrowed = text.borrowed() || text.data() == nullptr;
-    tooLong = tooLong || text.size() > UINT32_MAX;
-    noted[k] = {text.data(), static_cast<uint32_t>(text.size()), type, borrowed};
-    ++kinds[type & 3];
+    noted[k] = {text.data(), static_cast<uint32_t>(text.size()), lines[k].lineType, borrowed};
     allBorrowed = allBorrowed && borrowed;
-    strayMarker = strayMarker ||
-                  (k > 0 && type == ltMissingNewLine && lines[k - 1].lineType == ltMissingNewLine);
+  }
+  return !allBorrowed;
+}
+
+template <typename Lines>
+TNotedChunk sidesOfNoted(const TDiffLines& lines, const Lines& noted, bool textsOwned) {
+  size_t kinds[4] = {0, 0, 0, 0};
+  bool strayMarker = false;
+  bool afterMarker = true;  // a marker in front follows no line
+  for (const auto& line : noted) {
+    const TLineType type = typeOf(line);
+    ++kinds[type & 3];
+    const bool marker = type == ltMissingNewLine;
+    strayMarker = strayMarker || (marker && afterMarker);
+    afterMarker = marker;
+  }
+  // Only an owned text can be too long to note; the chunk's lines are as noted then.
+  bool tooLong = false;
+  if (textsOwned) {
+    for (const TDiffLine& line : lines) tooLong = tooLong || line.text.size() > UINT32_MAX;
   }
   const size_t oldLines = kinds[ltBoth] + kinds[ltOld];
   const size_t newLines = kinds[ltBoth] + kinds[ltNew];
-  return {!strayMarker && !tooLong, !allBorrowed, oldLines, newLines,
+  return {!strayMarker && !tooLong, oldLines, newLines,
           oldLines > newLines ? oldLines - newLines : newLines - oldLines};
 }
 
-size_t takeSides(const TNotedChunk& chunk, TWhiteSpaceIgnore ignore, TLineClassArrays& arrays,
-                 TChunkSides& sides) {
-  return ClassNumbering(ignore, arrays, sides).takeSides(chunk.oldSide, chunk.newSide);
+template <typename Lines>
+size_t takeSides(const Lines& noted, const TNotedChunk& chunk, TWhiteSpaceIgnore ignore,
+                 TLineClassArrays& arrays, TChunkSides& sides) {
+  return ClassNumbering<Lines>(noted, ignore, arrays, sides)
+      .takeSides(chunk.oldSide, chunk.newSide);
 }
+
+template TNotedChunk sidesOfNoted(const TDiffLines&, const TWorkingArray<TNotedLine>&, bool);
+template TNotedChunk sidesOfNoted(const TDiffLines&, const TDiffLines&, bool);
+template size_t takeSides(const TWorkingArray<TNotedLine>&, const TNotedChunk&, TWhiteSpaceIgnore,
+                          TLineClassArrays&, TChunkSides&);
+template size_t takeSides(const TDiffLines&, const TNotedChunk&, TWhiteSpaceIgnore,
+                          TLineClassArrays&, TChunkSides&);
 
 void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(noted);
@@ -236,13 +277,12 @@ void TLineClassArrays::releaseLarge() {
   diffscrub::releaseLarge(slots);
   diffscrub::releaseLarge(classes);
   diffscrub::releaseLarge(classAt);
-  diffscrub::releaseLarge(keyedLines);
+  diffscrub::releaseLarge(groupedLines);
   diffscrub::releaseLarge(groupStarts);
   diffscrub::releaseLarge(groupNext);
   diffscrub::releaseLarge(groupSlots);
-  diffscrub::releaseLarge(groupClasses);
+  diffscrub::releaseLarge(grownSlots);
   keyMeeting.releaseLarge();
-  if (squeezed.capacity() > (size_t{1} << 20)) std::string().swap(squeezed);
 }
 
 void TChunkSides::releaseLarge() {

@@ -1,7 +1,5 @@
 #include "diffreader/cleaning/line_comparison.h"
 
-#include <string>
-
 namespace diffscrub {
 
 namespace {
@@ -43,22 +41,6 @@ bool equalWithoutInnerWhiteSpace(std::string_view a, std::string_view b) {
       return i == x.inside.size() && j == y.inside.size();
     if (x.inside[i++] != y.inside[j++]) return false;
   }
-}
-
-std::string_view withoutInnerWhiteSpace(std::string_view part, std::string& squeezed) {
-  const Spans spans = spansOf(part);
-  squeezed.assign(spans.before);
-  // Runs of bytes that are not whitespace are taken whole.
-  const char* at = spans.inside.data();
-  const char* end = at + spans.inside.size();
-  while (at != end) {
-    const char* run = at;
-    while (at != end && !isWhiteSpace(*at)) ++at;
-    squeezed.append(run, static_cast<size_t>(at - run));
-    while (at != end && isWhiteSpace(*at)) ++at;
-  }
-  squeezed.append(spans.after);
-  return squeezed;
 }
 
 }  // namespace diffscrub

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "runtime/enum_set.h"
@@ -71,17 +70,21 @@ inline bool linesEqual(std::string_view a, std::string_view b, TWhiteSpaceIgnore
   return comparedPartsEqual(comparedPart(a, ignore), comparedPart(b, ignore), ignore);
 }
 
-// A compared part without the whitespace between its first and last byte that is not
-// whitespace, in `squeezed`.
-std::string_view withoutInnerWhiteSpace(std::string_view part, std::string& squeezed);
+// A compared part with a mark that parts equal under the comparison share: its size, or
+// where inner whitespace is ignored, whether it is empty and its first and last byte (parts
+// equal without their inner whitespace have the same whitespace before and after what is
+// inside, and the same first and last byte inside).
+struct TMarkedPart {
+  std::string_view part;
+  uint64_t mark;
+};
 
-// The compared part of `text` as the comparison sees it, into `squeezed` where its inner
-// whitespace is ignored (so that equal lines give equal bytes, for their keys); otherwise the
-// part itself.
-inline std::string_view comparedBytes(std::string_view text, TWhiteSpaceIgnore ignore,
-                                      std::string& squeezed) {
+inline TMarkedPart markedPart(std::string_view text, TWhiteSpaceIgnore ignore) {
   const std::string_view part = comparedPart(text, ignore);
-  return ignore.contains(wsInner) ? withoutInnerWhiteSpace(part, squeezed) : part;
+  if (!ignore.contains(wsInner)) return {part, part.size()};
+  if (part.empty()) return {part, 0};
+  return {part, 1 | uint64_t{static_cast<unsigned char>(part.front())} << 8 |
+                    uint64_t{static_cast<unsigned char>(part.back())} << 16};
 }
 
 }  // namespace diffscrub

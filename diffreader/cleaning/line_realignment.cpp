@@ -10,10 +10,13 @@
 // the best script, so a chunk that it already cleans comes out as the settled plain pass
 // leaves it. Most chunks are settled without a search: a result that leaves only removed or
 // only added lines is as short as any, and so is one whose removed lines equal none of its
-// added lines (see sharingOfChanges). The chunk's lines are
-// noted before the pass as views of their texts: where every text is borrowed from the input
-// they stay valid whatever the pass does, and the pass runs on the chunk itself; otherwise it
-// runs on a copy that borrows the chunk's texts.
+// added lines (see changesLeft). A small chunk's lines are noted before the pass as views of
+// their texts, by a walk that does nothing else, since nearly every chunk is then settled by
+// the pass alone: where every text is borrowed from the input they stay valid whatever the
+// pass does, and the pass runs on the chunk itself; otherwise it runs on a copy that borrows
+// the chunk's texts. A large chunk is not noted where all its texts are borrowed: the search
+// reads the chunk as it is before the pass, and a script that may beat the pass waits aside
+// (see alignAsRead).
 //
 // The script, and the tie rule among shortest ones: the common front of the sides (short of
 // the last line, where the chunk ends with an unchanged one) and then their common back are
@@ -40,6 +43,7 @@
 
 #include "diffreader/cleaning/line_realignment.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -104,10 +108,12 @@ bool inputChangesShareKeys(const TDiffLines& lines, TLineClassArrays& arrays) {
   });
 }
 
-// A chunk to align: its lines noted, and its old side's last line where that ends without
-// its newline.
+// A chunk to align: whether its lines are noted (or left as they are, see alignAsRead),
+// whether some text is its own, and its old side's last line where that ends without its
+// newline.
 struct TChunkToAlign {
-  TNotedChunk noted;
+  bool noted;
+  bool textsOwned;
   size_t unendedOld;
 };
 
@@ -116,7 +122,15 @@ struct TChunkToAlign {
 std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore ignore,
                                           TOldEnding ending, TLineClassArrays& arrays) {
   const TDiffLines& lines = chunk.lines;
-  // A chunk without removed or without added lines has nothing to align, and costs nothing.
+  // With oeUnended, where each side ends; the old side's last line is then noted.
+  static_assert(noSideEnd == noNotedLine);
+  auto unendedOf = [&] { return ending == oeUnended ? sideEndsOf(lines) : TSideEnds{}; };
+  // A small chunk is noted at once, whatever it holds: the plain pass's result tells whether
+  // a search is worth more than a look at the kinds of its lines.
+  if (lines.size() <= keyMeetingFrom)
+    return TChunkToAlign{true, noteChunk(lines, arrays.noted), unendedOf().lastOld};
+  // A large chunk without removed or without added lines has nothing to align, and costs
+  // nothing.
   bool removed = false;
   bool added = false;
   for (const TDiffLine& line : lines) {
@@ -124,28 +138,27 @@ std::optional<TChunkToAlign> chunkToAlign(const TChunk& chunk, TWhiteSpaceIgnore
     added = added || line.lineType == ltNew;
   }
   if (!removed || !added) return std::nullopt;
-  // With oeUnended, where each side ends; the old side's last line is then noted.
-  const TSideEnds unended = ending == oeUnended ? sideEndsOf(lines) : TSideEnds{};
-  static_assert(noSideEnd == noNotedLine);
+  const TSideEnds unended = unendedOf();
   const size_t unendedOld = unended.lastOld;
   // A large chunk that the plain pass surely cleans, or whose removed lines share no key with
   // its added ones, is left to it before its lines are noted: the pass only ever shortens the
   // input, so its result is as short as any.
-  if (lines.size() > keyMeetingFrom) {
-    if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore))
-      return std::nullopt;
-    keyLines(
-        lines.size(),
-        [&](size_t k) {
-          return std::pair{lines[k].text.view(), lines[k].lineType};
-        },
-        unendedOld, ignore, arrays);
-    if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore))
-      return std::nullopt;
+  if (unendedOld == noNotedLine && plainPassLeavesNoRemovedLine(lines, ignore)) return std::nullopt;
+  keyLines(
+      lines.size(),
+      [&](size_t k) {
+        return std::pair{lines[k].text.view(), lines[k].lineType};
+      },
+      unendedOld, ignore, arrays);
+  if (!inputChangesShareKeys(lines, arrays) && !lastLinesMayMatch(lines, unended, ignore)) {
+    releaseLarge(arrays.keys);  // not held while the plain pass runs
+    return std::nullopt;
   }
-  const TNotedChunk noted = noteChunk(lines, arrays.noted);
-  if (!noted.ok) return std::nullopt;
-  return TChunkToAlign{noted, unendedOld};
+  // Its lines are noted only where it owns a text, which the pass would free.
+  if (std::all_of(lines.begin(), lines.end(),
+                  [](const TDiffLine& line) { return isBorrowed(line); }))
+    return TChunkToAlign{false, false, unendedOld};
+  return TChunkToAlign{true, noteChunk(lines, arrays.noted), unendedOld};
 }
 
 // Whether a removed line of a chunk may equal one of its added lines. Without such a pair
@@ -162,26 +175,29 @@ struct TChangesLeft {
   Sharing sharing;
 };
 TChangesLeft changesLeft(const TChunk& chunk, TWhiteSpaceIgnore ignore, TRebuildArrays& arrays) {
+  // The compared parts are taken once, in the walk that counts, while they are few, each
+  // with a mark that equal parts share, so that most pairs are told apart by their marks.
+  constexpr size_t mostParts = 256;
+  arrays.removedParts.clear();
+  arrays.addedParts.clear();
   size_t removed = 0;
   size_t added = 0;
   for (const TDiffLine& line : chunk.lines) {
-    removed += line.lineType == ltOld;
-    added += line.lineType == ltNew;
+    if (line.lineType == ltOld) {
+      if (++removed <= mostParts) arrays.removedParts.push_back(markedPart(line.text, ignore));
+    } else if (line.lineType == ltNew) {
+      if (++added <= mostParts) arrays.addedParts.push_back(markedPart(line.text, ignore));
+    }
   }
   const size_t changes = removed + added;
   if (removed == 0 || added == 0) return {changes, Sharing::none};
-  if (removed * added > 256) return {changes, Sharing::unknown};
-  arrays.removedParts.clear();
-  arrays.addedParts.clear();
-  // The compared parts are taken once and compared as they stand, and where inner
-  // whitespace is ignored too, also without it.
-  for (const TDiffLine& line : chunk.lines) {
-    if (line.lineType == ltOld) arrays.removedParts.push_back(comparedPart(line.text, ignore));
-    if (line.lineType == ltNew) arrays.addedParts.push_back(comparedPart(line.text, ignore));
-  }
-  for (std::string_view removedPart : arrays.removedParts) {
-    for (std::string_view addedPart : arrays.addedParts) {
-      if (comparedPartsEqual(removedPart, addedPart, ignore)) return {changes, Sharing::some};
+  if (removed * added > mostParts) return {changes, Sharing::unknown};
+  for (const TMarkedPart& removedPart : arrays.removedParts) {
+    for (const TMarkedPart& addedPart : arrays.addedParts) {
+      if (removedPart.mark == addedPart.mark &&
+          comparedPartsEqual(removedPart.part, addedPart.part, ignore)) {
+        return {changes, Sharing::some};
+      }
     }
   }
   return {changes, Sharing::none};
@@ -189,14 +205,14 @@ TChangesLeft changesLeft(const TChunk& chunk, TWhiteSpaceIgnore ignore, TRebuild
 
 // The sides in the script's order, into `result`: between two matches the removed lines,
 // then the added ones.
-template <typename Lines>
-void rebuildInto(const TWorkingArray<TNotedLine>& noted, const TChunkSides& sides,
-                 const std::vector<TMatch>& matches, Lines& result) {
+template <typename Source, typename Lines>
+void rebuildInto(const Source& noted, const TChunkSides& sides, const std::vector<TMatch>& matches,
+                 Lines& result) {
   auto put = [&](uint32_t position, TLineType type) {
     const std::string_view text = textOf(noted[position]);
     result.push_back(
-        {noted[position].borrowed ? TLineText::borrowing(text) : TLineText(text), type});
-    if (position + 1 < noted.size() && noted[position + 1].type == ltMissingNewLine) {
+        {isBorrowed(noted[position]) ? TLineText::borrowing(text) : TLineText(text), type});
+    if (position + 1 < noted.size() && typeOf(noted[position + 1]) == ltMissingNewLine) {
       result.push_back({TLineText(), ltMissingNewLine});
     }
   };
@@ -226,8 +242,9 @@ void rebuild(TChunk& chunk, bool textsOwned, TCleaningWorkspace& workspace) {
     rebuildInto(noted, workspace.sides, workspace.script.matches, chunk.lines);
     return;
   }
-  std::vector<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+  TWorkingArray<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
   rebuilt.clear();
+  rebuilt.reserve(chunk.lines.size());
   rebuildInto(noted, workspace.sides, workspace.script.matches, rebuilt);
   chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
                      std::make_move_iterator(rebuilt.end()));
@@ -239,15 +256,15 @@ void rebuild(TChunk& chunk, bool textsOwned, TCleaningWorkspace& workspace) {
 // chunk rebuilt by the script and settled.
 void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore ignore,
                 TOldEnding ending, TCleaningWorkspace& workspace) {
-  const TNotedChunk& noted = toAlign.noted;
+  const bool textsOwned = toAlign.textsOwned;
   const TWorkingArray<TNotedLine>& lines = workspace.lineClasses.noted;
   const int32_t oldCount = chunk.oldCount;
   const int32_t newCount = chunk.newCount;
   // Where every text is borrowed the pass runs on the chunk; otherwise it would free texts
   // that the noted lines point at, and it runs on a copy first.
   TChunk copy;
-  TChunk& plain = noted.textsOwned ? copy : chunk;
-  if (noted.textsOwned) {
+  TChunk& plain = textsOwned ? copy : chunk;
+  if (textsOwned) {
     copy.oldCount = oldCount;
     copy.newCount = newCount;
     copy.lines.reserve(chunk.lines.size());
@@ -257,7 +274,13 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
   settleIdenticalLines(plain, ignore, ending, workspace.pairing);
   const TChangesLeft left = changesLeft(plain, ignore, workspace.rebuild);
   std::optional<size_t> differences;
-  if (left.changes != noted.leastChanges && left.sharing != Sharing::none) {
+  // A result with both removed and added lines left, some of which may be equal: the sides
+  // of the lines noted tell whether a search may shorten it. (The pass keeps both sides'
+  // lines, so such a result has more changes than the sides' difference.)
+  const TNotedChunk noted = left.sharing == Sharing::none
+                                ? TNotedChunk{false, 0, 0, 0}
+                                : sidesOfNoted(chunk.lines, lines, textsOwned);
+  if (noted.ok && left.changes != noted.leastChanges) {
     // A large chunk has its keys from before the pass.
     if (lines.size() <= keyMeetingFrom) {
       keyLines(
@@ -267,18 +290,69 @@ void alignNoted(TChunk& chunk, const TChunkToAlign& toAlign, TWhiteSpaceIgnore i
           },
           toAlign.unendedOld, ignore, workspace.lineClasses);
     }
-    const size_t classCount = takeSides(noted, ignore, workspace.lineClasses, workspace.sides);
+    const size_t classCount =
+        takeSides(lines, noted, ignore, workspace.lineClasses, workspace.sides);
     differences = findEditScript(lines, workspace.sides, classCount, toAlign.unendedOld, ignore,
                                  left.changes, workspace.script);
   }
   if (!differences || *differences >= left.changes) {
-    if (noted.textsOwned) settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    if (textsOwned) settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
     return;
   }
-  rebuild(chunk, noted.textsOwned, workspace);
+  rebuild(chunk, textsOwned, workspace);
   chunk.oldCount = oldCount;
   chunk.newCount = newCount;
   settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+}
+
+// Aligns a large chunk whose texts are all borrowed as the chunk holds it, without a copy of
+// its lines: the search reads the chunk's own lines (their keys taken already) before the
+// plain pass changes them, with the input's changes as the bound that the pass can only
+// lower, and a script that may beat the pass is rebuilt aside; then the pass runs, and the
+// script takes the chunk's place where it has fewer changes than the pass left.
+void alignAsRead(TChunk& chunk, size_t unendedOld, TWhiteSpaceIgnore ignore, TOldEnding ending,
+                 TCleaningWorkspace& workspace) {
+  const TDiffLines& lines = chunk.lines;
+  const TNotedChunk sides = sidesOfNoted(lines, lines, false);
+  size_t inputChanges = 0;
+  for (const TDiffLine& line : lines)
+    inputChanges += line.lineType == ltOld || line.lineType == ltNew;
+  // Where no script can have fewer changes than the sides' difference, none beats the pass.
+  std::optional<size_t> differences;
+  if (sides.ok && inputChanges != sides.leastChanges) {
+    const size_t classCount =
+        takeSides(lines, sides, ignore, workspace.lineClasses, workspace.sides);
+    differences = findEditScript(lines, workspace.sides, classCount, unendedOld, ignore,
+                                 inputChanges, workspace.script);
+  }
+  workspace.lineClasses.releaseLarge();
+  // Each step's arrays are given back before the next one's are taken.
+  TWorkingArray<TDiffLine>& rebuilt = workspace.rebuild.rebuilt;
+  rebuilt.clear();
+  const bool mayBeat = differences && *differences < inputChanges;
+  // A script with fewer changes than the input has more matches than it has unchanged lines,
+  // so no more lines.
+  if (mayBeat) rebuilt.reserve(lines.size());
+  if (mayBeat) rebuildInto(lines, workspace.sides, workspace.script.matches, rebuilt);
+  workspace.sides.releaseLarge();
+  workspace.script.releaseLarge();
+  const int32_t oldCount = chunk.oldCount;
+  const int32_t newCount = chunk.newCount;
+  settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+  if (mayBeat) {
+    size_t plainChanges = 0;
+    for (const TDiffLine& line : chunk.lines)
+      plainChanges += line.lineType == ltOld || line.lineType == ltNew;
+    if (*differences < plainChanges) {
+      chunk.lines.assign(std::make_move_iterator(rebuilt.begin()),
+                         std::make_move_iterator(rebuilt.end()));
+      chunk.oldCount = oldCount;
+      chunk.newCount = newCount;
+      settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    }
+  }
+  rebuilt.clear();
+  releaseLarge(rebuilt);
 }
 
 }  // namespace
@@ -295,6 +369,10 @@ void realignLines(TChunk& chunk, TWhiteSpaceIgnore ignore, TOldEnding ending,
       chunkToAlign(chunk, ignore, ending, workspace.lineClasses);
   if (!toAlign) {
     settleIdenticalLines(chunk, ignore, ending, workspace.pairing);
+    return;
+  }
+  if (!toAlign->noted) {
+    alignAsRead(chunk, toAlign->unendedOld, ignore, ending, workspace);
     return;
   }
   alignNoted(chunk, *toAlign, ignore, ending, workspace);

@@ -9,6 +9,7 @@
 
 #include "diffreader/cleaning/identical_lines.h"
 #include "diffreader/cleaning/line_comparison.h"
+#include "diffreader/cleaning/working_arrays.h"
 #include "diffreader/diff_model.h"
 
 namespace diffscrub {
@@ -17,9 +18,9 @@ struct TCleaningWorkspace;
 
 // The arrays of the decision and of the chunk's rebuilding in the script's order.
 struct TRebuildArrays {
-  std::vector<std::string_view> removedParts;  // what is compared of the changed lines
-  std::vector<std::string_view> addedParts;
-  std::vector<TDiffLine> rebuilt;
+  std::vector<TMarkedPart> removedParts;  // what is compared of the changed lines
+  std::vector<TMarkedPart> addedParts;
+  TWorkingArray<TDiffLine> rebuilt;
 
   void releaseLarge();
 };
