@@ -1,5 +1,7 @@
 #include "driver/parallel_sections.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -40,32 +42,51 @@ std::pair<std::string_view, size_t> lineAt(std::string_view bytes, size_t start,
   return {bytes.substr(start, end - start), found == nullptr ? bytes.size() : end + 1};
 }
 
-// Where the parts begin: at 0, and then at the first line that starts a section whatever came
-// before it at least `size` bytes after the last start. Lines end as the input's reader ends
-// them: at `lineEnd` alone.
-std::vector<size_t> partStarts(std::string_view bytes, char lineEnd, size_t size) {
-  std::vector<size_t> starts{0};
-  size_t from = size;
-  while (from < bytes.size()) {
-    size_t start = from;
-    if (bytes[start - 1] != lineEnd) start = lineAt(bytes, start, lineEnd).second;
-    bool found = false;
-    while (start < bytes.size()) {
+// Where `needle` stands first in `bytes` at a position in [from, until) (it may go on past
+// `until`), or SIZE_MAX.
+size_t findStartingIn(std::string_view bytes, size_t from, size_t until, std::string_view needle) {
+  const size_t end = std::min(bytes.size(), until + needle.size() - 1);
+  if (from >= end || end - from < needle.size()) return SIZE_MAX;
+  const void* found = memmem(bytes.data() + from, end - from, needle.data(), needle.size());
+  return found == nullptr ? SIZE_MAX
+                          : static_cast<size_t>(static_cast<const char*>(found) - bytes.data());
+}
+
+// The first line that begins in [from, to) of `bytes` and starts a section whatever came
+// before it, with a line after it; SIZE_MAX where none does. Such a line is a "diff --git"
+// line, or an Index line before a line of "=" (looked for as svn writes it, "Index:": another
+// case only makes no place to split at). The search goes from one such line to the next a
+// stretch at a time, not line by line, so that it costs about as much as the distance to the
+// line found. `from` is at least 1.
+size_t firstSectionStartIn(std::string_view bytes, size_t from, size_t to, char lineEnd) {
+  // Each needle begins with the line end before its line.
+  const char gitBytes[] = {lineEnd, 'd', 'i', 'f', 'f', ' ', '-', '-', 'g', 'i', 't', ' '};
+  const char indexBytes[] = {lineEnd, 'I', 'n', 'd', 'e', 'x', ':'};
+  const std::string_view gitLine(gitBytes, sizeof gitBytes);
+  const std::string_view indexLine(indexBytes, sizeof indexBytes);
+  constexpr size_t stretch = 64 * 1024;
+  to = std::min(to, bytes.size());
+  for (size_t at = from - 1; at + 1 < to;) {
+    const size_t until = std::min(to - 1, at + stretch);
+    size_t git = findStartingIn(bytes, at, until, gitLine);
+    size_t index = findStartingIn(bytes, at, until, indexLine);
+    while (git != SIZE_MAX || index != SIZE_MAX) {
+      const size_t found = std::min(git, index);
+      const size_t start = found + 1;
       const auto [line, next] = lineAt(bytes, start, lineEnd);
-      // A line with nothing after it is no place to split at.
-      if (next >= bytes.size()) break;
-      if (startsSectionWhateverCameBefore(line, lineAt(bytes, next, lineEnd).first)) {
-        found = true;
-        break;
+      if (next < bytes.size() &&
+          startsSectionWhateverCameBefore(line, lineAt(bytes, next, lineEnd).first)) {
+        return start;
       }
-      start = next;
+      if (found == git) {
+        git = findStartingIn(bytes, start, until, gitLine);
+      } else {
+        index = findStartingIn(bytes, start, until, indexLine);
+      }
     }
-    // None further on: every later search would find none either.
-    if (!found) break;
-    starts.push_back(start);
-    from = start + size;
+    at = until;
   }
-  return starts;
+  return SIZE_MAX;
 }
 
 // Whether the diff seems made with context, by its first hunk: where it has unchanged lines.
@@ -87,12 +108,17 @@ bool seemsMadeWithContext(std::string_view bytes, char lineEnd) {
   return true;
 }
 
-// One part to read on a thread, and what came of it.
+// One part to read on a thread, and what came of it. The input is cut into windows of one
+// size; a window's part begins at the first line in it that starts a section whatever came
+// before it, and is read up to the first such line that the reader meets outside a section in
+// a later window, where the next part most often begins.
 struct TPartRun {
-  TPartRun(size_t begin, size_t stopAt) : begin(begin), stopAt(stopAt) {}
+  TPartRun(size_t window, size_t windowEnd) : window(window), windowEnd(windowEnd) {}
 
-  const size_t begin;         // in the whole input
-  const size_t stopAt;        // bytes of the part, from `begin`
+  const size_t window;     // where its window begins in the whole input
+  const size_t windowEnd;  // and where the next begins
+  // Found on its thread before it reads: where it begins, or none.
+  size_t begin = SIZE_MAX;
   bool contextBefore = true;  // what its cleaner takes the sections before it to have shown
 
   TScanStop stop;
@@ -115,6 +141,7 @@ class TPartReader {
   explicit TPartReader(const TFilterSettings& settings) : cleaner_(settings), memory_(false) {}
 
   void read(std::string_view whole, const TTextInput& lineEnds, TPartRun& run) {
+    const size_t stopAt = run.windowEnd - run.begin;
     std::optional<TStringSink> progressLines;
     std::optional<TTextOutput> progress;
     try {
@@ -125,7 +152,7 @@ class TPartReader {
       run.part.emplace(*run.store, *run.input);
       cleaner_.startPart(run.contextBefore);
       TCleaningSink sink(cleaner_, memory_, *run.part, &run.leading);
-      run.stop = readDiffFilesIn(*run.input, sink, *progress, {true, true, run.stopAt},
+      run.stop = readDiffFilesIn(*run.input, sink, *progress, {true, true, stopAt},
                                  keptHunkRuleOf(cleaner_.settings()));
     } catch (...) {
       run.failure = std::current_exception();
@@ -163,6 +190,7 @@ class TPartThreads {
         ahead_(partsAheadPerThread * threads),
         contextBefore_(contextBefore) {
     done_.assign(runs.size(), false);
+    searched_.assign(runs.size(), false);
     threads_.reserve(threads);
     try {
       for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
@@ -181,15 +209,17 @@ class TPartThreads {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // Waits until part `index` is read; parts up to `index` may be left from now on. Null
-  // where no thread reads parts.
-  TPartRun* waitFor(size_t index) {
+  // Waits until where part `index` begins is known, and, where it begins at `cursor`, until it
+  // is read; parts up to `index` may be left from now on. Null where no thread reads parts.
+  TPartRun* waitFor(size_t index, size_t cursor) {
     if (threads_.empty()) return nullptr;
     std::unique_lock lock(mutex_);
     joining_ = std::max(joining_, index);
     wake_.notify_all();
-    partDone_.wait(lock, [&] { return done_[index]; });
-    return runs_[index].get();
+    partDone_.wait(lock, [&] { return searched_[index]; });
+    TPartRun& run = *runs_[index];
+    if (run.begin == cursor) partDone_.wait(lock, [&] { return done_[index]; });
+    return &run;
   }
 
   // What the parts read from now on take for the sections before them.
@@ -219,7 +249,17 @@ class TPartThreads {
         runs_[index]->contextBefore = contextBefore_;
       }
       TPartRun& run = *runs_[index];
-      if (reader) {
+      const size_t begin =
+          firstSectionStartIn(whole_, run.window, run.windowEnd, lineEnds_.lineEnd());
+      {
+        std::lock_guard lock(mutex_);
+        run.begin = begin;
+        searched_[index] = true;
+      }
+      partDone_.notify_all();
+      if (begin == SIZE_MAX) {
+        // No part begins in this window: the part before reads through it.
+      } else if (reader) {
         reader->read(whole_, lineEnds_, run);
       } else {
         run.failure = noReader;
@@ -240,6 +280,7 @@ class TPartThreads {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable partDone_;
+  std::vector<bool> searched_;  // where a part begins is known
   std::vector<bool> done_;
   size_t next_ = 1;     // the next part to take; the first is read by the join
   size_t joining_ = 1;  // the part that the join waits for or will wait for next
@@ -254,26 +295,23 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
                                    TRenderedDiff& rendered, TTextOutput& progress, unsigned threads,
                                    size_t partSize) {
   const std::string_view whole = input.bytesInMemory();
-  if (threads < 2 || whole.empty()) {
+  const size_t size = partSize != 0 ? partSize
+                                    : std::clamp<size_t>(whole.size() / (size_t{threads} * 4),
+                                                         smallestPart, largestPart);
+  // One window holds it all: no part is worth a thread of its own.
+  if (threads < 2 || whole.size() <= size) {
     readAndCleanSections(input, settings, rendered, progress);
     return;
   }
   input.chooseLineEndsByInput();
-  const size_t size = partSize != 0 ? partSize
-                                    : std::clamp<size_t>(whole.size() / (size_t{threads} * 4),
-                                                         smallestPart, largestPart);
-  const std::vector<size_t> starts = partStarts(whole, input.lineEnd(), size);
-  if (starts.size() < 2) {
-    readAndCleanSections(input, settings, rendered, progress);
-    return;
-  }
 
   TMemoryByThread byThread;
+  const size_t windows = (whole.size() + size - 1) / size;
   std::vector<std::unique_ptr<TPartRun>> runs;
-  runs.reserve(starts.size());
-  for (size_t k = 0; k < starts.size(); ++k) {
-    const size_t stopAt = k + 1 < starts.size() ? starts[k + 1] - starts[k] : SIZE_MAX;
-    runs.push_back(std::make_unique<TPartRun>(starts[k], stopAt));
+  runs.reserve(windows);
+  for (size_t k = 0; k < windows; ++k) {
+    runs.push_back(
+        std::make_unique<TPartRun>(k * size, k + 1 < windows ? (k + 1) * size : SIZE_MAX));
   }
   // The line ends chosen, for the threads to read their parts with, in an input of its own,
   // which nothing changes while they read.
@@ -282,18 +320,22 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
   // The join's own reader: the first part, and every part read again in turn.
   TPartReader reader(settings);
   TPartThreads workers(whole, lineEnds, settings, runs,
-                       static_cast<unsigned>(std::min<size_t>(threads - 1, starts.size() - 1)),
+                       static_cast<unsigned>(std::min<size_t>(threads - 1, windows - 1)),
                        seemsMadeWithContext(whole, input.lineEnd()));
 
-  // The first part is read here, as one thread would read it.
   TSectionCleaner& cleaner = reader.cleaner();
-  auto readHere = [&](size_t stopAt, bool continues, bool contextBefore) {
+  // Reads here from where the input stands, as one thread would, up to the first line that
+  // starts a section whatever came before it, outside a section, in a later window.
+  auto readHere = [&](bool continues, bool contextBefore) {
     if (continues) cleaner.startPart(contextBefore);
+    const size_t window = input.bytesTaken() / size;
+    const size_t stopAt = window + 1 < windows ? (window + 1) * size : SIZE_MAX;
     TCleaningSink sink(cleaner, reader.memory(), rendered);
     return readDiffFilesIn(input, sink, progress, {continues, true, stopAt},
                            keptHunkRuleOf(settings));
   };
-  TScanStop stop = readHere(starts[1], false, false);
+  // The first part is read here.
+  TScanStop stop = readHere(false, false);
   bool context = cleaner.contextSeen().any;
   // The first section is named once a second one follows.
   std::optional<std::string> unnamedFirst = stop.unnamedFirst;
@@ -305,42 +347,48 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
   size_t cursor = stop.at;
   size_t next = 1;
   while (!stop.atEnd) {
-    // Parts that begin before where the part before stopped were read into by it.
-    while (next < starts.size() && starts[next] < cursor) ++next;
+    // The next part that begins where the part before stopped, if any: parts that begin
+    // before it were read into by the part before, and in some windows none begins.
     TPartRun* run = nullptr;
-    if (next < starts.size() && starts[next] == cursor) {
-      run = workers.waitFor(next);
-      if (run != nullptr && run->context.dependedOnBefore && run->contextBefore != context) {
-        run = nullptr;
+    while (next < windows) {
+      TPartRun* candidate = workers.waitFor(next, cursor);
+      const bool passed =
+          candidate != nullptr && (candidate->begin == SIZE_MAX || candidate->begin < cursor);
+      if (!passed) {
+        if (candidate != nullptr && candidate->begin == cursor &&
+            !(candidate->context.dependedOnBefore && candidate->contextBefore != context)) {
+          run = candidate;
+        }
+        break;
       }
+      ++next;
     }
     nameFirstSection();
     if (run == nullptr) {
       // Read again in turn, from where the part before stopped.
-      const size_t until = next < starts.size() && starts[next] == cursor ? next + 1 : next;
       input.skipTo(cursor);
-      stop = readHere(until < starts.size() ? starts[until] : SIZE_MAX, true, context);
+      stop = readHere(true, context);
       context = cleaner.contextSeen().any;
       cursor = stop.at;
-    } else {
-      progress.write(run->progress);
-      if (run->failure) {
-        input.skipTo(run->begin + run->takenAtFailure);
-        std::rethrow_exception(run->failure);
-      }
-      for (const TDiffFileEntry* entry : run->leading.entries) rendered.append(*entry);
-      rendered.takeOver(*run->part, std::move(run->store));
-      context = context || run->context.shownInPart;
-      stop = run->stop;
-      cursor = run->begin + stop.at;
-      // Its first entries and its progress lines are no longer needed.
-      run->leading.entries.clear();
-      run->leadingMemory.release();
-      run->progress.clear();
-      run->progress.shrink_to_fit();
+      continue;
     }
+    progress.write(run->progress);
+    if (run->failure) {
+      input.skipTo(run->begin + run->takenAtFailure);
+      std::rethrow_exception(run->failure);
+    }
+    for (const TDiffFileEntry* entry : run->leading.entries) rendered.append(*entry);
+    rendered.takeOver(*run->part, std::move(run->store));
+    context = context || run->context.shownInPart;
+    stop = run->stop;
+    cursor = run->begin + stop.at;
+    ++next;
+    // Its first entries and its progress lines are no longer needed.
+    run->leading.entries.clear();
+    run->leadingMemory.release();
+    run->progress.clear();
+    run->progress.shrink_to_fit();
     workers.knowContext(context);
-    if (next < starts.size() && starts[next] <= cursor) ++next;
   }
   input.skipTo(cursor);
 }
