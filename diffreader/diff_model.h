@@ -67,6 +67,9 @@ struct TChunk {
   uint32_t keptTrailing = 0;
   std::string_view keptBody{};
   const char* keptChangesEnd = nullptr;
+  // A marker followed it as read, and was dropped as it was read: as read, the chunk ends in
+  // that marker, not in unchanged lines.
+  bool keptMarkerDropped = false;
   bool operator==(const TChunk&) const = default;
 };
 

@@ -170,6 +170,11 @@ const TEdgeCase edgeCases[] = {
     {"context beyond the maximum, trimmed as bytes",
      "@@ -1,8 +1,8 @@\n 1\n 2\n 3\n 4\n-b\n+c\n 5\n 6\n 7\n", "--max-unchanged-lines=1", kept},
     {"a short count form", "@@ -1 +1 @@\n-b\n+c\n", "", kept},
+    // As read, the marker ends the first hunk: the file shows no context after a change, and
+    // the second hunk is balanced as in a diff made without any.
+    {"a marker dropped after a kept hunk",
+     "@@ -1,2 +1,2 @@\n-a\n+b\n c\n\\ No newline at end of file\n@@ -5,3 +5,2 @@\n-f\n-x\n f\n+z\n",
+     "", kept},
     {"CR LF lines", "@@ -1,2 +1,2 @@\r\n a\r\n-b\r\n+c\r\n", "", kept},
     {"a run's first line and the added line after it", "@@ -1,2 +1,2 @@\n-b\n+b \n a\n", "", read},
     {"a run's first line and the unchanged line after it", "@@ -1,2 +1,1 @@\n-a\n a\n", "", read},

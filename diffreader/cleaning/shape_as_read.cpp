@@ -11,17 +11,19 @@ namespace diffscrub {
 
 namespace {
 
-// Whether a heading as read names something, rather than being empty, blanks or the CR of
-// its line end.
 // The unchanged lines before a chunk's first change and after its last, as context_trimming
-// counts them, also for a chunk kept as read.
+// counts them in the chunk as read, also for a chunk kept as read (whose marker, where it had
+// one, ended it).
 size_t leadingContextOf(const TChunk& chunk) {
   return chunk.keptAsRead ? chunk.keptLeading : leadingContext(chunk.lines);
 }
 size_t trailingContextOf(const TChunk& chunk) {
-  return chunk.keptAsRead ? chunk.keptTrailing : trailingContext(chunk.lines);
+  if (!chunk.keptAsRead) return trailingContext(chunk.lines);
+  return chunk.keptMarkerDropped ? 0 : chunk.keptTrailing;
 }
 
+// Whether a heading as read names something, rather than being empty, blanks or the CR of
+// its line end.
 bool hasHeading(const TChunk& chunk) {
   const std::string_view heading = chunk.heading.view();
   return std::any_of(heading.begin(), heading.end(), [](char c) { return !isWhiteSpace(c); });

@@ -372,6 +372,7 @@ TSectionEnd readHunkList(TTextInput& input, TChunks& chunks, TTextOutput& progre
       if (kept.dropsMarkers) {
         input.readLine();
         markerDropped = true;
+        chunks.back().keptMarkerDropped = true;
         continue;
       }
       takeKeptBodyAsLines(chunks.back());
