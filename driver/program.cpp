@@ -55,7 +55,7 @@ int runProgram(int argc, char** argv) {
 
     // The written form lives in the arena and points into the input, so both outlive it.
     TRunArena arena;
-    TStandardInput input(arena, threads > 1);
+    TStandardInput input(arena);
     std::optional<TLostInputReport> lostInputReport;
     if (input.mapped()) lostInputReport.emplace();
     TRenderedDiff rendered(arena, input.text());

@@ -33,17 +33,9 @@ bool writesToInput(int fd) {
          output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
-bool isRegularFile(int fd) {
-  struct stat status;
-  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-void widenPipe(int fd);
-
 // Reads what is left of standard input into one block; the offset where it began goes to
 // `offset`.
 TGrowableBlock holdWholeInput(std::string_view& bytes, off_t& offset) {
-  widenPipe(0);
   offset = lseek(0, 0, SEEK_CUR);
   if (offset < 0) offset = 0;
   TGrowableBlock block(TTextInput::keptBlockSize);
@@ -73,8 +65,8 @@ void widenPipe(int fd) {
 
 }  // namespace
 
-TStandardInput::TStandardInput(std::pmr::memory_resource& keepIn, bool holdAnyStream)
-    : heldWhole_(writesToInput(1) || writesToInput(2) || (holdAnyStream && !isRegularFile(0))),
+TStandardInput::TStandardInput(std::pmr::memory_resource& keepIn)
+    : heldWhole_(writesToInput(1) || writesToInput(2)),
       file_(heldWhole_ ? TMappedFile() : TMappedFile(0)),
       held_(heldWhole_ ? holdWholeInput(heldBytes_, heldOffset_) : TGrowableBlock()),
       source_(0, realSystemCalls()),

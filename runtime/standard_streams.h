@@ -20,12 +20,9 @@ namespace diffscrub {
 // the program's own before anything is written: the program's own writes would otherwise
 // change the texts that the model points at, or (appended progress lines) come back in as
 // input.
-//
-// With `holdAnyStream`, an input that is no regular file (a pipe) is read whole into memory
-// of the program's own too, for readers that split it into parts.
 class TStandardInput {
  public:
-  explicit TStandardInput(std::pmr::memory_resource& keepIn, bool holdAnyStream = false);
+  explicit TStandardInput(std::pmr::memory_resource& keepIn);
   // Leaves the offset as after a failed or partial read as well.
   ~TStandardInput() { leaveOffsetAfterReading(); }
   TStandardInput(const TStandardInput&) = delete;
