@@ -191,23 +191,20 @@ class TPartThreads {
         contextBefore_(contextBefore) {
     done_.assign(runs.size(), false);
     searched_.assign(runs.size(), false);
+    dropped_.assign(runs.size(), false);
     threads_.reserve(threads);
     try {
       for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
       // The system has no more threads to give: those that started take the parts, and where
       // none did, the join reads every part in turn.
+    } catch (...) {
+      stop();
+      throw;
     }
   }
 
-  ~TPartThreads() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
+  ~TPartThreads() { stop(); }
 
   // Waits until where part `index` begins is known, and, where it begins at `cursor`, until it
   // is read; parts up to `index` may be left from now on. Null where no thread reads parts.
@@ -222,6 +219,17 @@ class TPartThreads {
     return &run;
   }
 
+  // Lets go of what part `index` holds, which is not joined (the part before read into it, or
+  // it is read again in turn): now where it is read, else once it is.
+  void drop(size_t index) {
+    std::lock_guard lock(mutex_);
+    if (done_[index] || threads_.empty()) {
+      runs_[index].reset();
+    } else {
+      dropped_[index] = true;
+    }
+  }
+
   // What the parts read from now on take for the sections before them.
   void knowContext(bool any) {
     std::lock_guard lock(mutex_);
@@ -229,6 +237,16 @@ class TPartThreads {
   }
 
  private:
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
   void work() {
     std::optional<TPartReader> reader;
     std::exception_ptr noReader;
@@ -267,6 +285,7 @@ class TPartThreads {
       {
         std::lock_guard lock(mutex_);
         done_[index] = true;
+        if (dropped_[index]) runs_[index].reset();
       }
       partDone_.notify_all();
     }
@@ -282,9 +301,10 @@ class TPartThreads {
   std::condition_variable partDone_;
   std::vector<bool> searched_;  // where a part begins is known
   std::vector<bool> done_;
-  size_t next_ = 1;     // the next part to take; the first is read by the join
-  size_t joining_ = 1;  // the part that the join waits for or will wait for next
-  bool contextBefore_;  // what the parts taken from now on take for the sections before them
+  std::vector<bool> dropped_;  // not to be joined: let go once read
+  size_t next_ = 1;            // the next part to take; the first is read by the join
+  size_t joining_ = 1;         // the part that the join waits for or will wait for next
+  bool contextBefore_;         // what the parts taken from now on take for the sections before them
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
@@ -361,7 +381,7 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
         }
         break;
       }
-      ++next;
+      workers.drop(next++);
     }
     nameFirstSection();
     if (run == nullptr) {
