@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "diffreader/diff_reading.h"
 #include "driver/section_pipeline.h"
 #include "runtime/byte_sink.h"
 #include "runtime/run_arena.h"
+#include "runtime/worker_thread.h"
 
 namespace diffscrub {
 
@@ -129,8 +129,8 @@ struct TPartRun {
   // The written form and what it holds that is made anew, kept until the whole is written.
   std::unique_ptr<std::pmr::monotonic_buffer_resource> store =
       std::make_unique<std::pmr::monotonic_buffer_resource>(std::pmr::new_delete_resource());
-  std::pmr::monotonic_buffer_resource leadingMemory{std::pmr::new_delete_resource()};
-  TLeadingEntries leading{leadingMemory};
+  std::optional<TRunArena> leadingMemory{std::in_place, false, false};
+  TLeadingEntries leading{*leadingMemory};
   std::optional<TTextInput> input;
   std::optional<TRenderedDiff> part;
 };
@@ -138,7 +138,8 @@ struct TPartRun {
 // What one thread reads parts with: its cleaner and its sections' memory, made on the thread.
 class TPartReader {
  public:
-  explicit TPartReader(const TFilterSettings& settings) : cleaner_(settings), memory_(false) {}
+  explicit TPartReader(const TFilterSettings& settings)
+      : cleaner_(settings), memory_(false, false) {}
 
   void read(std::string_view whole, const TTextInput& lineEnds, TPartRun& run) {
     const size_t stopAt = run.windowEnd - run.begin;
@@ -194,7 +195,8 @@ class TPartThreads {
     dropped_.assign(runs.size(), false);
     threads_.reserve(threads);
     try {
-      for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
+      for (unsigned k = 0; k < threads; ++k)
+        threads_.push_back(std::make_unique<TWorkerThread>([this] { work(); }));
     } catch (const std::system_error&) {
       // The system has no more threads to give: those that started take the parts, and where
       // none did, the join reads every part in turn.
@@ -243,8 +245,7 @@ class TPartThreads {
       stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    threads_.clear();  // each joined as it goes
   }
 
   void work() {
@@ -306,7 +307,7 @@ class TPartThreads {
   size_t joining_ = 1;         // the part that the join waits for or will wait for next
   bool contextBefore_;         // what the parts taken from now on take for the sections before them
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<TWorkerThread>> threads_;
 };
 
 }  // namespace
@@ -405,7 +406,7 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
     ++next;
     // Its first entries and its progress lines are no longer needed.
     run->leading.entries.clear();
-    run->leadingMemory.release();
+    run->leadingMemory.reset();
     run->progress.clear();
     run->progress.shrink_to_fit();
     workers.knowContext(context);

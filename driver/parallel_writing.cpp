@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "driver/fatal_report.h"
 #include "runtime/exception.h"
 #include "runtime/mapped_file.h"
+#include "runtime/worker_thread.h"
 
 namespace diffscrub {
 
@@ -31,12 +31,16 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
     return;
   }
   const std::vector<TRenderedDiff::TStretch> stretches = rendered.writtenStretches(stretchSize);
-  if (stretches.size() < 2) {
+  size_t copiedBytes = 0;
+  for (const TRenderedDiff::TStretch& stretch : stretches) copiedBytes += stretch.copied;
+  // Long pieces go out from where they are in any case: threads only copy short ones.
+  if (stretches.size() < 2 || copiedBytes < 2 * stretchSize) {
     rendered.write(out);
     return;
   }
   struct Copy {
     std::unique_ptr<char[]> bytes;
+    std::vector<std::string_view> pieces;
     std::exception_ptr failure;
     bool done = false;
   };
@@ -61,15 +65,17 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
       }
       Copy& copy = copies[index];
       try {
-        copy.bytes.reset(new char[stretches[index].size]);
+        copy.bytes.reset(new char[stretches[index].copied]);
+        copy.pieces.reserve(16);
         struct Job {
           const TRenderedDiff& rendered;
           const TRenderedDiff::TStretch& stretch;
           char* to;
-        } job{rendered, stretches[index], copy.bytes.get()};
+          std::vector<std::string_view>& pieces;
+        } job{rendered, stretches[index], copy.bytes.get(), copy.pieces};
         auto run = [](void* context) {
           const Job& job = *static_cast<const Job*>(context);
-          job.rendered.copyStretch(job.stretch, job.to);
+          job.rendered.gatherStretch(job.stretch, job.to, job.pieces);
         };
         if (!TLostInputReport::copiesWhole(run, &job)) {
           copy.failure = std::make_exception_ptr(EInOutError(std::string(lostInputMessage)));
@@ -84,21 +90,20 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
       copied.notify_all();
     }
   };
-  std::vector<std::thread> copying;
+  std::vector<std::unique_ptr<TWorkerThread>> copying;
   auto stop = [&] {
     {
       std::lock_guard lock(mutex);
       stopping = true;
     }
     wake.notify_all();
-    for (std::thread& thread : copying) thread.join();
-    copying.clear();
+    copying.clear();  // each joined as it goes
   };
   try {
     const size_t count = std::min<size_t>(threads, stretches.size());
     copying.reserve(count);
     try {
-      for (size_t k = 0; k < count; ++k) copying.emplace_back(work);
+      for (size_t k = 0; k < count; ++k) copying.push_back(std::make_unique<TWorkerThread>(work));
     } catch (const std::system_error&) {
       // No more threads: those that started copy, and where none did, the pieces go out as
       // they are.
@@ -116,9 +121,9 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
       }
       Copy& copy = copies[index];
       if (copy.failure) std::rethrow_exception(copy.failure);
-      const std::string_view bytes(copy.bytes.get(), stretches[index].size);
-      out.writeGathered(&bytes, 1);
+      out.writeGathered(copy.pieces.data(), copy.pieces.size());
       copy.bytes.reset();
+      copy.pieces = {};
     }
   } catch (...) {
     stop();

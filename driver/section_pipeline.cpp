@@ -5,39 +5,45 @@
 namespace diffscrub {
 
 TCleaningSink::~TCleaningSink() {
-  if (live_) entry()->~TDiffFileEntry();
+  // (The leading entries stay for the join: their memory goes with their arena.)
+  if (live_) inStorage()->~TDiffFileEntry();
 }
 
 TDiffFileEntry& TCleaningSink::start() {
+  if (leading_ != nullptr && !leading_->complete) {
+    // Read into memory where it may stay, as it is, until the join writes it.
+    use_.emplace(leading_->memory);
+    entry_ = new (leading_->memory.allocate(sizeof(TDiffFileEntry), alignof(TDiffFileEntry)))
+        TDiffFileEntry();
+    return *entry_;
+  }
   // The last section's model is not taken apart: all of its memory is the arena's, which
   // gives nothing back one piece at a time, so its destructors would only spend time. Its
   // storage is simply used again.
   section_.rewind();
+  use_.emplace(section_);
   live_ = true;
-  return *new (storage_) TDiffFileEntry();
+  entry_ = new (storage_) TDiffFileEntry();
+  return *entry_;
 }
 
 void TCleaningSink::finish() {
-  TDiffFileEntry& read = *entry();
-  if (!cleaner_.clean(read)) return;
-  if (leading_ == nullptr || leading_->complete) {
+  TDiffFileEntry& read = *entry_;
+  const bool stays = cleaner_.clean(read);
+  use_.reset();
+  if (!stays) return;
+  if (entry_ == inStorage()) {
     rendered_.append(read);
     return;
   }
-  TDiffFileEntry* kept;
-  {
-    TThreadMemoryUse use(leading_->memory);
-    kept = new (leading_->memory.allocate(sizeof(TDiffFileEntry), alignof(TDiffFileEntry)))
-        TDiffFileEntry(read);
-  }
-  leading_->entries.push_back(kept);
+  leading_->entries.push_back(entry_);
   if (isSection(read)) {
     leading_->complete = true;
     rendered_.continueAfter(read);
   }
 }
 
-TDiffFileEntry* TCleaningSink::entry() {
+TDiffFileEntry* TCleaningSink::inStorage() {
   return std::launder(reinterpret_cast<TDiffFileEntry*>(storage_));
 }
 

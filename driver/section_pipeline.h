@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory_resource>
+#include <optional>
 #include <vector>
 
 #include "diffreader/diff_reading.h"
@@ -13,11 +14,12 @@
 namespace diffscrub {
 
 // Entries that a part of the diff begins with, up to and with its first section that stays:
-// how they are written depends on what came before the part, so they are kept as they are, in
-// `memory`, for whoever writes what came before. What follows them is written by itself.
+// how they are written depends on what came before the part, so they are kept as they were
+// read, in `memory` (an arena made current by none), for whoever writes what came before.
+// What follows them is written by itself.
 struct TLeadingEntries {
-  explicit TLeadingEntries(std::pmr::memory_resource& memory) : memory(memory) {}
-  std::pmr::memory_resource& memory;
+  explicit TLeadingEntries(TRunArena& memory) : memory(memory) {}
+  TRunArena& memory;
   std::vector<const TDiffFileEntry*> entries;
   bool complete = false;  // a section that stays is among them
 };
@@ -25,7 +27,8 @@ struct TLeadingEntries {
 // Takes each section through the passes when the reader has finished it, keeps its written
 // form and gives its memory, `sectionMemory`, to the next section. With `leading`, the
 // entries up to the first section that stays go there instead of into `rendered`, which then
-// goes on after that section.
+// goes on after that section. Each entry's memory is the calling thread's while it is read and
+// cleaned, where memory is taken by thread.
 class TCleaningSink : public TDiffFileSink {
  public:
   TCleaningSink(TSectionCleaner& cleaner, TRunArena& sectionMemory, TRenderedDiff& rendered,
@@ -39,14 +42,16 @@ class TCleaningSink : public TDiffFileSink {
   void finish() override;
 
  private:
-  TDiffFileEntry* entry();
+  TDiffFileEntry* inStorage();
 
   TSectionCleaner& cleaner_;  // one for the sections read in turn
   TRunArena& section_;        // the default memory resource, so that the model comes from it
   TRenderedDiff& rendered_;
   TLeadingEntries* leading_;
+  std::optional<TThreadMemoryUse> use_;  // of the memory of the entry being read
+  TDiffFileEntry* entry_ = nullptr;      // in storage_, or kept in the leading entries' memory
   alignas(TDiffFileEntry) unsigned char storage_[sizeof(TDiffFileEntry)];
-  bool live_ = false;
+  bool live_ = false;  // storage_ holds an entry
 };
 
 // Reads the whole diff and cleans it as the stages in turn would, but one file section at a

@@ -65,10 +65,12 @@ TMemoryByThread::~TMemoryByThread() {
   std::pmr::set_default_resource(previous_);
 }
 
-TRunArena::TRunArena(bool hugePages)
-    : previous_(memoryByThread ? std::exchange(threadMemory, this)
-                               : std::pmr::set_default_resource(this)),
+TRunArena::TRunArena(bool hugePages, bool madeCurrent)
+    : previous_(!madeCurrent     ? nullptr
+                : memoryByThread ? std::exchange(threadMemory, this)
+                                 : std::pmr::set_default_resource(this)),
       byThread_(memoryByThread),
+      madeCurrent_(madeCurrent),
       hugePages_(hugePages) {}
 
 TThreadMemoryUse::TThreadMemoryUse(std::pmr::memory_resource& memory)
@@ -80,7 +82,9 @@ TThreadMemoryUse::~TThreadMemoryUse() {
 }
 
 TRunArena::~TRunArena() {
-  if (byThread_) {
+  if (!madeCurrent_) {
+    // Nothing to put back.
+  } else if (byThread_) {
     threadMemory = previous_;
   } else {
     std::pmr::set_default_resource(previous_);

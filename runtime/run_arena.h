@@ -19,7 +19,11 @@ class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper 
   TRunArena() : TRunArena(true) {}
   // Without `hugePages`, for memory of which a run touches only a little, such as that of
   // each thread that reads sections: a huge page costs its whole size once touched.
-  explicit TRunArena(bool hugePages);
+  explicit TRunArena(bool hugePages) : TRunArena(hugePages, true) {}
+  // Without `madeCurrent`, an arena that is the default memory of no thread until a
+  // TThreadMemoryUse makes it so, while memory is taken by thread: for an arena that one
+  // thread fills and another lets go.
+  TRunArena(bool hugePages, bool madeCurrent);
   ~TRunArena() override;
   TRunArena(const TRunArena&) = delete;
   TRunArena& operator=(const TRunArena&) = delete;
@@ -55,8 +59,9 @@ class TRunArena : public std::pmr::memory_resource, public TGrowableBlockKeeper 
   size_t current_ = 0;  // the block that next_ points into
   char* next_ = nullptr;
   char* limit_ = nullptr;
-  std::pmr::memory_resource* previous_;  // the memory before this arena
+  std::pmr::memory_resource* previous_;  // the memory before this arena, where it was made so
   bool byThread_;                        // previous_ is the thread's, not the process's
+  bool madeCurrent_;
   bool hugePages_;
 };
 

@@ -17,6 +17,9 @@ constexpr size_t copiedBlockSize = 64 * 1024;
 // of the input: copies next to each other make one piece, where pointing to them takes two
 // pieces a line, which cost more to keep and to write than the copy.
 constexpr size_t shortLine = 256;
+// Pieces shorter than this are copied together for writers that gather stretches on threads;
+// longer ones go out from where they are.
+constexpr size_t copiedBelow = 64 * 1024;
 // The separator and the marker with each line end they are written with: the input holds
 // them so most often, and a line that is one stretch of the input joins the piece before.
 constexpr std::string_view separatorLines[] = {
@@ -392,7 +395,9 @@ std::vector<TRenderedDiff::TStretch> TRenderedDiff::writtenStretches(size_t byte
         stretches.push_back(stretch);
         stretch = {block, piece, 0, 0, 0};
       }
-      stretch.size += at.size + (at.prefix != 0 ? 1 : 0);
+      const size_t prefix = at.prefix != 0 ? 1 : 0;
+      stretch.size += at.size + prefix;
+      stretch.copied += at.size < copiedBelow ? at.size + prefix : prefix;
     }
   }
   if (stretch.size > 0) {
@@ -404,7 +409,10 @@ std::vector<TRenderedDiff::TStretch> TRenderedDiff::writtenStretches(size_t byte
   return stretches;
 }
 
-void TRenderedDiff::copyStretch(const TStretch& stretch, char* to) const {
+void TRenderedDiff::gatherStretch(const TStretch& stretch, char* copies,
+                                  std::vector<std::string_view>& pieces) const {
+  char* run = copies;  // where the copies not yet gathered begin
+  char* to = copies;
   for (size_t block = stretch.block, piece = stretch.piece;
        block < stretch.endBlock || (block == stretch.endBlock && piece < stretch.endPiece);) {
     if (piece == blocks_[block].used) {
@@ -415,9 +423,16 @@ void TRenderedDiff::copyStretch(const TStretch& stretch, char* to) const {
     const Piece& at = blocks_[block].pieces[piece++];
     if (!writtenKinds_[at.when]) continue;
     if (at.prefix != 0) *to++ = static_cast<char>(at.prefix);
-    if (at.size != 0) std::memcpy(to, at.data, at.size);
-    to += at.size;
+    if (at.size < copiedBelow) {
+      if (at.size != 0) std::memcpy(to, at.data, at.size);
+      to += at.size;
+      continue;
+    }
+    if (to != run) pieces.emplace_back(run, static_cast<size_t>(to - run));
+    run = to;
+    pieces.emplace_back(at.data, at.size);
   }
+  if (to != run) pieces.emplace_back(run, static_cast<size_t>(to - run));
 }
 
 void TRenderedDiff::write(TTextOutput& out) {

@@ -59,14 +59,17 @@ class TRenderedDiff {
 
   // For writers that copy the written form on several threads: what write() writes, as
   // stretches of about `bytes` bytes each (in input order; none where nothing is written),
-  // and their bytes. Nothing may be appended afterwards.
+  // and their bytes, gathered: the short pieces copied together into `copies` (room for
+  // `copied` bytes), the long ones as they stand. Nothing may be appended afterwards.
   struct TStretch {
     size_t block = 0, piece = 0;        // where it begins
     size_t endBlock = 0, endPiece = 0;  // where the next begins
     size_t size = 0;                    // in bytes
+    size_t copied = 0;                  // of them in short pieces
   };
   std::vector<TStretch> writtenStretches(size_t bytes);
-  void copyStretch(const TStretch& stretch, char* to) const;
+  void gatherStretch(const TStretch& stretch, char* copies,
+                     std::vector<std::string_view>& pieces) const;
 
  private:
   // When a piece is written: always, or as the end of the run decides.
