@@ -122,7 +122,10 @@ struct TPartRun {
   bool contextBefore = true;  // what its cleaner takes the sections before it to have shown
 
   TScanStop stop;
+  // Its progress lines, each with the bytes of the part taken when it was written: a failing
+  // standard error fails at a line, and the input is to stand where one thread left it then.
   std::string progress;
+  std::vector<std::pair<size_t, size_t>> progressLineEnds;  // (taken, end in `progress`)
   std::exception_ptr failure;
   size_t takenAtFailure = 0;
   TContextSeen context;
@@ -135,6 +138,20 @@ struct TPartRun {
   std::optional<TRenderedDiff> part;
 };
 
+// Where a part's progress lines go, each noted with the bytes of the part taken when it came.
+class TProgressLines : public TByteSink {
+ public:
+  TProgressLines(const TTextInput& input, TPartRun& run) : input_(input), run_(run) {}
+  void write(const char* data, size_t size) override {
+    run_.progress.append(data, size);
+    run_.progressLineEnds.emplace_back(input_.bytesTaken(), run_.progress.size());
+  }
+
+ private:
+  const TTextInput& input_;
+  TPartRun& run_;
+};
+
 // What one thread reads parts with: its cleaner and its sections' memory, made on the thread.
 class TPartReader {
  public:
@@ -143,12 +160,13 @@ class TPartReader {
 
   void read(std::string_view whole, const TTextInput& lineEnds, TPartRun& run) {
     const size_t stopAt = run.windowEnd - run.begin;
-    std::optional<TStringSink> progressLines;
+    std::optional<TProgressLines> progressLines;
     std::optional<TTextOutput> progress;
     try {
-      progressLines.emplace();
-      progress.emplace(*progressLines, 64 * 1024, false);
       run.input.emplace(whole.substr(run.begin));
+      progressLines.emplace(*run.input, run);
+      // Each line goes to the sink as it is written, with where the input stands then.
+      progress.emplace(*progressLines, 4096, true);
       run.input->useLineEndsOf(lineEnds);
       run.part.emplace(*run.store, *run.input);
       cleaner_.startPart(run.contextBefore);
@@ -164,7 +182,6 @@ class TPartReader {
       // A sink in memory takes every byte (or fails as memory runs out, which is reported).
       try {
         progress->flush();
-        run.progress = progressLines->text();
       } catch (...) {
         if (!run.failure) run.failure = std::current_exception();
       }
@@ -393,7 +410,12 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
       cursor = stop.at;
       continue;
     }
-    progress.write(run->progress);
+    size_t written = 0;
+    for (const auto& [taken, end] : run->progressLineEnds) {
+      input.skipTo(run->begin + taken);
+      progress.write(std::string_view(run->progress).substr(written, end - written));
+      written = end;
+    }
     if (run->failure) {
       input.skipTo(run->begin + run->takenAtFailure);
       std::rethrow_exception(run->failure);
@@ -407,8 +429,8 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
     // Its first entries and its progress lines are no longer needed.
     run->leading.entries.clear();
     run->leadingMemory.reset();
-    run->progress.clear();
-    run->progress.shrink_to_fit();
+    run->progress = {};
+    run->progressLineEnds = {};
     workers.knowContext(context);
   }
   input.skipTo(cursor);
