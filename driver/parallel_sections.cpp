@@ -342,6 +342,13 @@ void readAndCleanSectionsOnThreads(TTextInput& input, const TFilterSettings& set
     return;
   }
   input.chooseLineEndsByInput();
+  // Where no part begins in the windows after the first, the diff most likely has no place to
+  // split at (one section, or sections of a form that may not be split): no thread is started.
+  constexpr size_t probed = size_t{4} << 20;
+  if (firstSectionStartIn(whole, size, size + probed, input.lineEnd()) == SIZE_MAX) {
+    readAndCleanSections(input, settings, rendered, progress);
+    return;
+  }
 
   TMemoryByThread byThread;
   const size_t windows = (whole.size() + size - 1) / size;

@@ -34,7 +34,8 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
   size_t copiedBytes = 0;
   for (const TRenderedDiff::TStretch& stretch : stretches) copiedBytes += stretch.copied;
   // Long pieces go out from where they are in any case: threads only copy short ones.
-  if (stretches.size() < 2 || copiedBytes < 2 * stretchSize) {
+  // Below some tens of megabytes, starting the threads costs what they save.
+  if (stretches.size() < 2 || copiedBytes < 32 * stretchSize) {
     rendered.write(out);
     return;
   }
@@ -100,7 +101,8 @@ void writeOnThreads(TRenderedDiff& rendered, TTextOutput& out, unsigned threads)
     copying.clear();  // each joined as it goes
   };
   try {
-    const size_t count = std::min<size_t>(threads, stretches.size());
+    // A thread for every 4 MiB to copy, as far as there are threads.
+    const size_t count = std::min<size_t>(threads, copiedBytes / (4 * stretchSize) + 1);
     copying.reserve(count);
     try {
       for (size_t k = 0; k < count; ++k) copying.push_back(std::make_unique<TWorkerThread>(work));
