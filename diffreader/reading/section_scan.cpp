@@ -74,7 +74,7 @@ class TSectionScan {
   }
 
   TScanStop stop(bool atEnd) {
-    TScanStop result{input_.bytesTaken(), atEnd, sections_, std::nullopt};
+    TScanStop result{input_.bytesTaken(), atEnd, std::nullopt};
     if (sections_ == 1) result.unnamedFirst = firstName_;
     return result;
   }

@@ -50,7 +50,6 @@ struct TScanRange {
 struct TScanStop {
   size_t at = 0;       // bytes taken: before a line that starts a section, or all of them
   bool atEnd = false;  // the input is read to its end
-  size_t sections = 0;
   // The name of the first section for its progress line, where that is the part's only
   // section and a "--- " one: it is named once another section follows.
   std::optional<std::string> unnamedFirst;
