@@ -46,9 +46,18 @@ struct sigaction previousBusAction;
 
 // Where a thread that copies from the input goes on when a page of it is lost.
 thread_local sigjmp_buf* lostInputEscape = nullptr;
+// For a thread that reads ahead: what to set once it is parked.
+thread_local std::atomic<bool>* parkedFlag = nullptr;
+std::atomic<bool> aThreadParked = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
 void reportLostInput(int) {
   if (lostInputEscape != nullptr) siglongjmp(*lostInputEscape, 1);
+  if (parkedFlag != nullptr) {
+    aThreadParked.store(true);
+    parkedFlag->store(true);
+    for (;;) pause();
+  }
   writeUnbuffered(lostInputReport);
   _exit(fatalExitStatus);
 }
@@ -90,6 +99,10 @@ TLostInputReport::TLostInputReport() {
 }
 
 TLostInputReport::~TLostInputReport() { sigaction(SIGBUS, &previousBusAction, nullptr); }
+
+void TLostInputReport::parksThisThread(std::atomic<bool>& parked) noexcept { parkedFlag = &parked; }
+
+bool TLostInputReport::parkedAThread() noexcept { return aThreadParked.load(); }
 
 bool TLostInputReport::copiesWhole(void (*copy)(void*), void* context) {
   sigjmp_buf escape;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 
 #include "runtime/text_output.h"
@@ -26,6 +27,14 @@ class TLostInputReport {
   // and return false instead of ending the run: for threads that copy from the input while
   // another writes, whose writes the report must come after. True when it ran to its end.
   static bool copiesWhole(void (*copy)(void*), void* context);
+
+  // For threads that read the input ahead of one that writes what they read: a page lost while
+  // the calling thread reads parks it for good instead of ending the run, and sets `parked`;
+  // the thread that writes then reads on itself, in turn, and meets the loss where one thread
+  // would, with what one thread would have written before it.
+  static void parksThisThread(std::atomic<bool>& parked) noexcept;
+  // Whether a thread was parked so.
+  static bool parkedAThread() noexcept;
 
   TLostInputReport(const TLostInputReport&) = delete;
   TLostInputReport& operator=(const TLostInputReport&) = delete;

@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -13,9 +15,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "diffreader/diff_reading.h"
+#include "driver/fatal_report.h"
 #include "driver/section_pipeline.h"
 #include "runtime/byte_sink.h"
 #include "runtime/run_arena.h"
@@ -211,9 +215,11 @@ class TPartThreads {
     searched_.assign(runs.size(), false);
     dropped_.assign(runs.size(), false);
     threads_.reserve(threads);
+    parked_ = std::make_unique<std::atomic<bool>[]>(threads);
+    ended_ = std::make_unique<std::atomic<bool>[]>(threads);
     try {
       for (unsigned k = 0; k < threads; ++k)
-        threads_.push_back(std::make_unique<TWorkerThread>([this] { work(); }));
+        threads_.push_back(std::make_unique<TWorkerThread>([this, k] { work(k); }));
     } catch (const std::system_error&) {
       // The system has no more threads to give: those that started take the parts, and where
       // none did, the join reads every part in turn.
@@ -226,15 +232,24 @@ class TPartThreads {
   ~TPartThreads() { stop(); }
 
   // Waits until where part `index` begins is known, and, where it begins at `cursor`, until it
-  // is read; parts up to `index` may be left from now on. Null where no thread reads parts.
+  // is read; parts up to `index` may be left from now on. Null where no thread reads parts, or
+  // once a thread met a lost page of the input: the join reads on in turn from then on.
   TPartRun* waitFor(size_t index, size_t cursor) {
     if (threads_.empty()) return nullptr;
     std::unique_lock lock(mutex_);
     joining_ = std::max(joining_, index);
     wake_.notify_all();
-    partDone_.wait(lock, [&] { return searched_[index]; });
+    // A parked thread says nothing: the join looks now and then.
+    auto until = [&](auto ready) {
+      while (!ready()) {
+        if (TLostInputReport::parkedAThread()) return false;
+        partDone_.wait_for(lock, std::chrono::milliseconds(10));
+      }
+      return !TLostInputReport::parkedAThread();
+    };
+    if (!until([&] { return searched_[index]; })) return nullptr;
     TPartRun& run = *runs_[index];
-    if (run.begin == cursor) partDone_.wait(lock, [&] { return done_[index]; });
+    if (run.begin == cursor && !until([&] { return done_[index]; })) return nullptr;
     return &run;
   }
 
@@ -262,10 +277,26 @@ class TPartThreads {
       stopping_ = true;
     }
     wake_.notify_all();
+    // A thread parked on a lost page never ends: it goes with the process.
+    for (;;) {
+      bool running = false;
+      for (size_t k = 0; k < threads_.size(); ++k) running = running || !(ended_[k] || parked_[k]);
+      if (!running) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (size_t k = 0; k < threads_.size(); ++k) {
+      if (parked_[k]) threads_[k]->detach();
+    }
     threads_.clear();  // each joined as it goes
   }
 
-  void work() {
+  void work(unsigned thread) {
+    TLostInputReport::parksThisThread(parked_[thread]);
+    // Set once nothing of this thread runs any more.
+    struct TEnd {
+      std::atomic<bool>& ended;
+      ~TEnd() { ended = true; }
+    } end{ended_[thread]};
     std::optional<TPartReader> reader;
     std::exception_ptr noReader;
     try {
@@ -325,6 +356,8 @@ class TPartThreads {
   bool contextBefore_;         // what the parts taken from now on take for the sections before them
   bool stopping_ = false;
   std::vector<std::unique_ptr<TWorkerThread>> threads_;
+  std::unique_ptr<std::atomic<bool>[]> parked_;  // for each thread: on a lost page
+  std::unique_ptr<std::atomic<bool>[]> ended_;   // and its work ended
 };
 
 }  // namespace

@@ -25,6 +25,13 @@ TWorkerThread::TWorkerThread(std::function<void()> work) : work_(std::move(work)
   if (failure != 0) throw std::system_error(failure, std::generic_category(), "pthread_create");
 }
 
-TWorkerThread::~TWorkerThread() { pthread_join(thread_, nullptr); }
+TWorkerThread::~TWorkerThread() {
+  if (!detached_) pthread_join(thread_, nullptr);
+}
+
+void TWorkerThread::detach() noexcept {
+  pthread_detach(thread_);
+  detached_ = true;
+}
 
 }  // namespace diffscrub

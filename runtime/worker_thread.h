@@ -17,11 +17,15 @@ class TWorkerThread {
   // Raises std::system_error where the system gives no thread.
   explicit TWorkerThread(std::function<void()> work);
   ~TWorkerThread();
+  // Lets the thread go without waiting for it, for one that never ends: it goes with the
+  // process.
+  void detach() noexcept;
   TWorkerThread(const TWorkerThread&) = delete;
   TWorkerThread& operator=(const TWorkerThread&) = delete;
 
  private:
   pthread_t thread_;
+  bool detached_ = false;
   std::function<void()> work_;
 };
 

@@ -34,7 +34,10 @@ struct Outcome {
 // or the program would hold its own pipes open.
 class ProgramRun {
  public:
-  ProgramRun(int in, int out, const std::string& errorPath, rlim_t memoryLimit = 0) {
+  // `argument`, where given, is the program's one argument; `cutTo`, where given, cuts the
+  // input file to that size right after the program maps it.
+  ProgramRun(int in, int out, const std::string& errorPath, rlim_t memoryLimit = 0,
+             const char* argument = nullptr, const char* cutTo = nullptr) {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in, 0);
@@ -46,7 +49,11 @@ class ProgramRun {
         setrlimit(RLIMIT_AS, &limit);
       }
       signal(SIGPIPE, SIG_DFL);
-      execl(DIFFSCRUB_BINARY, DIFFSCRUB_BINARY, static_cast<char*>(nullptr));
+      if (cutTo != nullptr) {
+        setenv("LD_PRELOAD", DIFFSCRUB_CUT_INPUT_SHIM, 1);
+        setenv("DIFFSCRUB_TEST_CUT_INPUT_TO", cutTo, 1);
+      }
+      execl(DIFFSCRUB_BINARY, DIFFSCRUB_BINARY, argument, static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -325,6 +332,39 @@ TEST_F(StreamFaultsTest, AnInputFileCutShortWhileInUseEndsInTheReport) {
   EXPECT_EQ(output.substr(output.size() - lostInputReport.size()), lostInputReport);
   EXPECT_TRUE(input.starts_with(output.substr(0, 65536)));
 }
+
+#ifndef DIFFSCRUB_SANITIZED  // the sanitizers' runtime must be the first library loaded
+
+// Cut short before it is read: the threads that read ahead meet the lost pages first, yet the
+// run ends as on one thread, with the progress lines that one thread writes before the report.
+TEST_F(StreamFaultsTest, AnInputCutShortBeforeItIsReadEndsAsOnOneThread) {
+  std::string input;
+  for (int k = 0; k < 60000; ++k) {
+    const std::string name = "dir/file" + std::to_string(k) + ".c";
+    input += "diff --git a/" + name + " b/" + name + "\n--- a/" + name + "\n+++ b/" + name +
+             "\n@@ -1 +1 @@\n-a\n+b\n";
+  }
+  spill("input", input);  // about 6 MB
+  std::string outputs[2];
+  for (int run = 0; run < 2; ++run) {
+    int in = open(path("input").c_str(), O_RDWR | O_CLOEXEC);
+    int out = open(path("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ProgramRun program(in, out, path("stderr"), 0, run == 0 ? "--threads=1" : "--threads=4",
+                       "4000000");
+    close(in);
+    close(out);
+    const Outcome outcome = program.wait();
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 217);
+    outputs[run] = slurp("output") + "\n---\n" + slurp("stderr");
+    spill("input", input);
+  }
+  EXPECT_TRUE(outputs[0].starts_with(lostInputReport));
+  EXPECT_GT(outputs[0].size(), 65536u);  // progress lines came before the report
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+#endif
 
 TEST_F(StreamFaultsTest, AnInputFileCutShortInsideItsLastPageEndsInTheReport) {
   // The pages left read as zeros where the lost bytes were, so nothing faults: the file's
