@@ -56,18 +56,17 @@ std::optional<TMultipleDiffFiles> readBytes(std::string_view bytes, TInputHoldin
   return TMultipleDiffFiles(files);
 }
 
-std::optional<std::string> cleanSectionBySection(std::string_view bytes,
-                                                 const TFilterSettings& settings,
-                                                 TInputHolding holding) {
-  TMemorySource source{std::string(bytes), 7};
-  std::pmr::monotonic_buffer_resource store;
-  std::optional<TTextInput> held;
-  holdInput(held, source, bytes, holding, &store);
+namespace {
+
+// What `clean` (input, rendered, progress) writes for the input, or nothing when it rejects it.
+template <typename Clean>
+std::optional<std::string> written(TTextInput& input, std::pmr::memory_resource& store,
+                                   Clean clean) {
   NullSink nullSink;
   TTextOutput progress(nullSink, 256, false);
-  TRenderedDiff rendered(store, *held);
+  TRenderedDiff rendered(store, input);
   try {
-    readAndCleanSections(*held, settings, rendered, progress);
+    clean(input, rendered, progress);
   } catch (const Exception&) {
     return std::nullopt;
   }
@@ -78,23 +77,29 @@ std::optional<std::string> cleanSectionBySection(std::string_view bytes,
   return sink.text();
 }
 
+}  // namespace
+
+std::optional<std::string> cleanSectionBySection(std::string_view bytes,
+                                                 const TFilterSettings& settings,
+                                                 TInputHolding holding) {
+  TMemorySource source{std::string(bytes), 7};
+  std::pmr::monotonic_buffer_resource store;
+  std::optional<TTextInput> held;
+  holdInput(held, source, bytes, holding, &store);
+  return written(*held, store,
+                 [&](TTextInput& input, TRenderedDiff& rendered, TTextOutput& progress) {
+                   readAndCleanSections(input, settings, rendered, progress);
+                 });
+}
+
 std::optional<std::string> cleanOnThreads(std::string_view bytes, const TFilterSettings& settings,
                                           unsigned threads, size_t partSize) {
   std::pmr::monotonic_buffer_resource store;
-  TTextInput input(bytes);
-  NullSink nullSink;
-  TTextOutput progress(nullSink, 256, false);
-  TRenderedDiff rendered(store, input);
-  try {
-    readAndCleanSectionsOnThreads(input, settings, rendered, progress, threads, partSize);
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
-  TStringSink sink;
-  TTextOutput out(sink, 64, false);
-  rendered.write(out);
-  out.flush();
-  return sink.text();
+  TTextInput held(bytes);
+  return written(
+      held, store, [&](TTextInput& input, TRenderedDiff& rendered, TTextOutput& progress) {
+        readAndCleanSectionsOnThreads(input, settings, rendered, progress, threads, partSize);
+      });
 }
 
 std::string dump(const TMultipleDiffFiles& files) { return dumpDiff(files); }

@@ -9,8 +9,7 @@
 
 #include <cstdlib>
 
-extern "C" void* mmap(void* address, size_t size, int protection, int flags, int fd,
-                      off_t offset) {
+extern "C" void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset) {
   using TMap = void* (*)(void*, size_t, int, int, int, off_t);
   static const TMap mapped = reinterpret_cast<TMap>(dlsym(RTLD_NEXT, "mmap"));
   void* start = mapped(address, size, protection, flags, fd, offset);
