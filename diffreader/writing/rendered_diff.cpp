@@ -263,7 +263,6 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
       offset += stretch.size();
       appendBytes(bytes);
     }
-    if (diffstat_ && when_ == diffstat) diffstat_->pieces = pieceCount_ - diffstat_->pieces;
     when_ = always;
     tail_ = {};
     lastWasText_ = entry.form == sfText;
@@ -308,7 +307,7 @@ void TRenderedDiff::append(const TDiffFileEntry& entry) {
 }
 
 void TRenderedDiff::dropDiffstat() {
-  size_t left = diffstat_->pieces;
+  size_t left = pieceCount_ - diffstat_->from;
   for (auto block = blocks_.rbegin(); left > 0; ++block) {
     const size_t taken = std::min(left, block->used);
     for (size_t k = block->used - taken; k < block->used; ++k) block->pieces[k].when = never;
@@ -332,6 +331,11 @@ void TRenderedDiff::takeOver(TRenderedDiff& part,
   blocks_.insert(blocks_.end(), part.blocks_.begin(), part.blocks_.end());
   last_ = part.last_;
   freePieces_ = part.freePieces_;
+  if (part.diffstat_) {
+    diffstat_ = PendingDiffstat{pieceCount_ + part.diffstat_->from, part.diffstat_->tailWithout};
+  } else {
+    diffstat_.reset();
+  }
   pieceCount_ += part.pieceCount_;
   sections_ += part.sections_;
   sectionsAppended_ += part.sectionsAppended_;
@@ -339,7 +343,6 @@ void TRenderedDiff::takeOver(TRenderedDiff& part,
   lastWasText_ = part.lastWasText_;
   tail_ = part.tail_;
   textTail_ = part.textTail_;
-  diffstat_ = part.diffstat_;
   part.blocks_.clear();
   part.last_ = nullptr;
   part.freePieces_ = 0;

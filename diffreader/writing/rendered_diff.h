@@ -176,11 +176,11 @@ class TRenderedDiff {
   TSectionTail tail_{};
   // The last lines of text appended, while the last entry appended is text.
   TTextTail textTail_{};
-  // The pieces of the last mail's diffstat while no section has been appended after it (the
-  // last ones appended, as nothing follows them but sections), and the last lines of its text
-  // without them.
+  // The pieces of the last mail's diffstat while no section has been appended after it: from
+  // the one at `from` on, the last ones appended, as nothing follows them but sections that
+  // went; and the last lines of its text without them.
   struct PendingDiffstat {
-    size_t pieces;
+    size_t from;
     TTextTail tailWithout;
   };
   std::optional<PendingDiffstat> diffstat_;
